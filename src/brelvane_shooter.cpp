@@ -1,0 +1,3 @@
+#include "game/main.hpp"
+
+int main() { return game::run_game(); }

@@ -1,0 +1,168 @@
+#include "game/main.hpp"
+
+#include <array>
+#include <exception>
+#include <iostream>
+
+namespace game {
+
+namespace keys = platform::keys;
+
+namespace {
+
+std::optional<int> level_of_key(KeyCode key) {
+    switch (key) {
+    case keys::NUM_1: return 1;
+    case keys::NUM_2: return 2;
+    case keys::NUM_3: return 3;
+    default: return std::nullopt;
+    }
+}
+
+bool is_playing(const Game& game) { return game.game_active_flag && !shop_state.shop_open; }
+
+void handle_key_down(Game& game, KeyCode key, Millis frame_time) {
+    if (key == keys::ESCAPE) game.running = false;
+    if (game.current_level_num == 0) {
+        if (const auto level = level_of_key(key)) level_start(game, *level, frame_time);
+    } else if (fire_dir_for(key) && is_playing(game)) {
+        game.game_player.change_dir(key);
+    }
+    if (key == keys::R && !game.game_active_flag && game.current_level_num != 0) {
+        game.current_level_num = 0;
+        reset_shop_hp();
+    }
+    if (key == keys::SPACE && is_playing(game)) game.game_player.fire(game.player_bullets_list);
+    if (key == keys::P && game.game_active_flag) {
+        shop_state.shop_open = !shop_state.shop_open;
+        shop_state.tip_text.clear();
+    }
+    if (key == keys::B && shop_state.shop_open) {
+        game.score_num = buy_amulet(game.score_num, frame_time);
+    }
+    if (key == keys::X && is_playing(game)) {
+        use_amulet(frame_time);
+        // Spending the last hit point on X ends the game there and then, so
+        // play never goes on with no hit points left.
+        if (shop_state.hp_num <= 0) game.game_active_flag = false;
+    }
+}
+
+void clear_field(Game& game) {
+    game.enemies_list.clear();
+    game.enemy_bullets_list.clear();
+    game.player_bullets_list.clear();
+}
+
+void update_playing(Game& game, const FrameInput& input, Services& services) {
+    Frame& screen = services.screen;
+    const Fonts& fonts = services.fonts;
+    const Millis now = input.frame_time;
+    game.game_player.move(input.keys);
+    game.enemy_spawn_timer_num = spawn_enemy(now, game.enemy_spawn_timer_num,
+                                             game.current_level_num, game.enemies_list,
+                                             services.random);
+    game.enemy_shoot_timer_num =
+        enemy_shoot(now, game.enemy_shoot_timer_num, game.enemies_list, game.enemy_bullets_list);
+    update_player_bullets(screen, game.player_bullets_list);
+    update_enemy_bullets(screen, game.enemy_bullets_list);
+    const EnemyPassResult pass =
+        update_enemies(screen, game.current_level_num, game.enemies_list, game.player_bullets_list,
+                       game.game_player, game.enemy_bullets_list, game.score_num);
+    game.score_num = pass.score;
+    if (pass.game_over) {
+        const HitResult hit = handle_hit();
+        game.hit_happened = hit.hit_happened;
+        if (hit.is_game_over) {
+            game.game_active_flag = false;
+        } else {
+            clear_field(game);
+        }
+    }
+    game.game_player.draw(screen);
+    draw_game_info(screen, fonts.small_font, fonts.tiny_font, game.score_num,
+                   game.current_level_num, game.game_player);
+    draw_hp_amulet(screen, fonts.tiny_font, now, game.hit_happened);
+}
+
+}  // namespace
+
+std::string_view state_name(GameState state) {
+    constexpr std::array<std::string_view, 4> names{"level_select", "playing", "shop_open",
+                                                    "game_over"};
+    return names[static_cast<std::size_t>(state)];
+}
+
+GameState current_state(const Game& game) {
+    if (game.current_level_num == 0) return GameState::level_select;
+    if (game.game_active_flag && shop_state.shop_open) return GameState::shop_open;
+    if (game.game_active_flag) return GameState::playing;
+    return GameState::game_over;
+}
+
+void level_start(Game& game, int level, Millis frame_time) {
+    game.current_level_num = level;
+    game.game_active_flag = true;
+    game.score_num = 0;
+    reset_shop_hp();
+    clear_field(game);
+    game.enemy_spawn_timer_num = frame_time;
+    game.enemy_shoot_timer_num = frame_time;
+    game.game_player = Player{};
+}
+
+void handle_event(Game& game, const platform::Event& event, Millis frame_time) {
+    if (event.kind == platform::Event::Kind::quit) {
+        game.running = false;
+    } else {
+        handle_key_down(game, event.key, frame_time);
+    }
+}
+
+GameState run_frame(Game& game, const FrameInput& input, Services& services) {
+    services.screen.clear();
+    for (const platform::Event& event : input.events) handle_event(game, event, input.frame_time);
+    const GameState state = current_state(game);
+    const Fonts& fonts = services.fonts;
+    switch (state) {
+    case GameState::level_select:
+        draw_level_select(services.screen, fonts.title_font, fonts.small_font);
+        break;
+    case GameState::shop_open:
+        draw_shop(services.screen, fonts.small_font, fonts.tiny_font, input.frame_time);
+        break;
+    case GameState::playing: update_playing(game, input, services); break;
+    case GameState::game_over:
+        draw_game_over(services.screen, fonts.font, fonts.small_font, game.score_num,
+                       game.current_level_num);
+        break;
+    }
+    return state;
+}
+
+int run_game() {
+    try {
+        const platform::Platform layer(platform::Backend::window);
+        platform::Frame screen = platform::Frame::open_window(SCREEN_W, SCREEN_H, "Brelvane Shooter");
+        platform::FrameLimiter clock(FPS);
+        const Fonts fonts = init_fonts();
+        platform::Random random = platform::random_from_entropy();
+        Game game;
+        Services services{screen, fonts, random};
+        while (game.running) {
+            FrameInput input;
+            input.frame_time = platform::tick_count();
+            input.keys = platform::sample_keys();
+            input.events = platform::poll_events();
+            run_frame(game, input, services);
+            screen.present();
+            clock.wait();
+        }
+        return 0;
+    } catch (const std::exception& failure) {
+        std::cerr << "brelvane-shooter: " << failure.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,106 @@
+#include "game/shop.hpp"
+
+#include "platform/platform.hpp"
+
+namespace game {
+
+ShopState shop_state;
+
+namespace {
+
+void record_tip(std::string text, std::uint64_t current_time) {
+    shop_state.tip_text = std::move(text);
+    shop_state.tip_show_time = current_time;
+}
+
+// `since` may lie after `now` (a hit is timed after its frame began): that is
+// no time passed yet.
+bool shown_at(std::uint64_t now, std::uint64_t since) {
+    return now < since || now - since < TIP_DURATION;
+}
+
+}  // namespace
+
+int buy_amulet(int score_num, std::uint64_t current_time) {
+    if (score_num >= amulet_price && shop_state.amulet_num < max_amulet_hold) {
+        ++shop_state.amulet_num;
+        record_tip("Purchase Successful! +1 Amulet", current_time);
+        return score_num - amulet_price;
+    }
+    if (shop_state.amulet_num >= max_amulet_hold) {
+        record_tip("Max Amulets Held!", current_time);
+    } else {
+        record_tip("Not Enough Points!", current_time);
+    }
+    return score_num;
+}
+
+void use_amulet(std::uint64_t current_time) {
+    ShopState& s = shop_state;
+    if (s.amulet_num > 0 && s.hp_num < max_hp) {
+        --s.amulet_num;
+        ++s.hp_num;
+        record_tip("Amulet Used! +1 HP", current_time);
+    } else if (s.amulet_num > 0) {
+        record_tip("HP Already Max! Amulet Not Used", current_time);
+    } else if (s.hp_num > 1) {
+        --s.hp_num;
+        record_tip("No Amulets Left! -1 HP (Your Life)", current_time);
+    } else {
+        --s.hp_num;
+        record_tip("No Amulets & No HP! Game Over", current_time);
+    }
+}
+
+HitResult handle_hit() {
+    std::uint64_t hit_time = 0;
+    if (shop_state.hp_num >= 1) {
+        --shop_state.hp_num;
+        hit_time = platform::tick_count();
+    }
+    return {shop_state.hp_num <= 0, hit_time};
+}
+
+void reset_shop_hp() { shop_state = ShopState{}; }
+
+void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font,
+               std::uint64_t current_time) {
+    constexpr int panel_x = SCREEN_W / 2 - 250;
+    constexpr int panel_y = SCREEN_H / 2 - 200;
+    constexpr int icon_x = panel_x + 80;
+    constexpr int icon_y = panel_y + 80;
+    constexpr int text_x = panel_x + 140;
+    screen.translucent_panel(500, 400, 220, panel_x, panel_y);
+    draw_text_centred_across(screen, small_font, "Game Shop - Basic Items", YELLOW, panel_y + 20);
+    screen.fill_rect(YELLOW, icon_x, icon_y, ICON_WIDTH, ICON_HEIGHT);
+    screen.outline_rect(WHITE, icon_x, icon_y, ICON_WIDTH, ICON_HEIGHT, 2);
+    draw_text_at(screen, tiny_font, "Amulet (+1 HP)", WHITE, text_x, panel_y + 80);
+    draw_text_at(screen, tiny_font, "Price: " + std::to_string(amulet_price) + " pts", GREEN,
+                 text_x, panel_y + 110);
+    draw_text_at(screen, tiny_font,
+                 "Owned: " + std::to_string(shop_state.amulet_num) + "/" +
+                     std::to_string(max_amulet_hold),
+                 BLUE, text_x, panel_y + 140);
+    draw_text_at(screen, tiny_font, "Press B to Buy", RED, text_x, panel_y + 170);
+    draw_text_centred_across(screen, tiny_font, "Press P to Close Shop", GRAY, panel_y + 350);
+    if (shown_at(current_time, shop_state.tip_show_time)) {
+        screen.translucent_panel(300, 40, 200, SCREEN_W / 2 - 150, SCREEN_H / 2 + 200);
+        const bool success = shop_state.tip_text.find("Success") != std::string::npos;
+        draw_text_centred_across(screen, tiny_font, shop_state.tip_text, success ? YELLOW : RED,
+                                 SCREEN_H / 2 + 210);
+    }
+}
+
+void draw_hp_amulet(Frame& screen, const Font& tiny_font, std::uint64_t current_time,
+                    std::uint64_t hit_happened) {
+    draw_text_at(screen, tiny_font,
+                 "HP: " + std::to_string(shop_state.hp_num) + "/" + std::to_string(max_hp), RED,
+                 SCREEN_W - 100, 40);
+    draw_text_at(screen, tiny_font, "Amulets: " + std::to_string(shop_state.amulet_num), YELLOW,
+                 SCREEN_W - 120, 70);
+    if (hit_happened != 0 && shown_at(current_time, hit_happened)) {
+        draw_text_centred_across(screen, tiny_font, "-1 HP (Hit by Enemy!)", RED, 10);
+    }
+}
+
+}  // namespace game

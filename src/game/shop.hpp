@@ -1,0 +1,49 @@
+// Hit points, amulets, tips, the shop overlay and the hit-point display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "game/settings.hpp"
+#include "game/ui.hpp"
+
+namespace game {
+
+constexpr int amulet_price = 50;
+constexpr int max_amulet_hold = 10;
+constexpr int max_hp = 10;
+constexpr std::uint64_t TIP_DURATION = 1500;
+constexpr int ICON_WIDTH = 40;
+constexpr int ICON_HEIGHT = 60;
+
+struct ShopState {
+    int amulet_num = 0;
+    int hp_num = 1;
+    bool shop_open = false;
+    std::string tip_text;
+    std::uint64_t tip_show_time = 0;
+};
+
+// The one shop state of the process: the hit points and amulets outlive a
+// single call, and the loop flips `shop_open` and empties `tip_text` itself.
+extern ShopState shop_state;
+
+// Returns the score after the purchase; every branch records a tip.
+int buy_amulet(int score_num, std::uint64_t current_time);
+void use_amulet(std::uint64_t current_time);
+
+struct HitResult {
+    bool is_game_over;
+    std::uint64_t hit_happened;  // the clock at the hit, or 0 when none was taken
+};
+// Takes one hit point if any is left; reads the tick count itself.
+HitResult handle_hit();
+void reset_shop_hp();
+
+void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font,
+               std::uint64_t current_time);
+void draw_hp_amulet(Frame& screen, const Font& tiny_font, std::uint64_t current_time,
+                    std::uint64_t hit_happened);
+
+}  // namespace game

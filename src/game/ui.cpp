@@ -1,0 +1,140 @@
+#include "game/ui.hpp"
+
+#include <array>
+#include <vector>
+
+namespace game {
+
+namespace {
+
+using namespace std::string_literals;
+
+// Pixel sizes aimed for, from the nominal sizes 80, 60, 40 and 30. A face that
+// runs wider than these allow is shrunk until its texts fit (`font_fits`).
+constexpr std::array<int, 4> PREFERRED_PIXEL_SIZE{56, 42, 28, 21};
+constexpr int SMALLEST_LEGIBLE_SIZE = 8;
+
+constexpr std::array<std::string_view, 4> LEVEL_SELECT_LINES{
+    "Press 1 - Level 1 (Easy)", "Press 2 - Level 2 (Medium)", "Press 3 - Level 3 (Hard)",
+    "Press ESC to Quit"};
+
+int width_of(const Font& font, std::string_view text) { return font.measure(text).first; }
+int height_of(const Font& font) { return font.measure("Ag").second; }
+
+bool fits_across(const Font& font, std::string_view text, int limit) {
+    return width_of(font, text) <= limit;
+}
+
+bool title_fits(const Font& f) {
+    return fits_across(f, "BRELVANE ZUREVI", SCREEN_W) && 100 + height_of(f) <= 280;
+}
+
+bool game_over_title_fits(const Font& f) {
+    return fits_across(f, "GAME OVER", SCREEN_W) && height_of(f) / 2 <= 220;
+}
+
+bool small_fits(const Font& f) {
+    for (std::string_view line : LEVEL_SELECT_LINES) {
+        if (!fits_across(f, line, SCREEN_W)) return false;
+    }
+    const bool game_over_lines = fits_across(f, "Final Score: 99999", SCREEN_W) &&
+                                 fits_across(f, "Press R to Select Level Again", SCREEN_W);
+    const bool bottom_line_inside = 520 + height_of(f) <= SCREEN_H;
+    const bool shop_title_inside = fits_across(f, "Game Shop - Basic Items", 500);
+    const bool score_clears_level =
+        10 + width_of(f, "Score: 99999") < SCREEN_W - 10 - width_of(f, "Level: 3");
+    return game_over_lines && bottom_line_inside && shop_title_inside && score_clears_level;
+}
+
+bool tiny_fits(const Font& f) {
+    const bool hp_lines = 700 + width_of(f, "HP: 10/10") <= SCREEN_W &&
+                          680 + width_of(f, "Amulets: 10") <= SCREEN_W;
+    const std::array<std::string_view, 4> shop_lines{"Amulet (+1 HP)", "Price: 50 pts",
+                                                     "Owned: 10/10", "Press B to Buy"};
+    for (std::string_view line : shop_lines) {
+        if (290 + width_of(f, line) > 650) return false;
+    }
+    return hp_lines && fits_across(f, "Press P to Close Shop", 500);
+}
+
+Font fitted_font(const std::string& face_file, FontRole role) {
+    int size = PREFERRED_PIXEL_SIZE[static_cast<std::size_t>(role)];
+    Font candidate(face_file, size);
+    while (!font_fits(role, candidate)) {
+        if (--size < SMALLEST_LEGIBLE_SIZE) {
+            throw platform::Error("no usable font: the texts do not fit in '" + face_file +
+                                  "' at a legible size");
+        }
+        candidate = Font(face_file, size);
+    }
+    return candidate;
+}
+
+}  // namespace
+
+bool font_fits(FontRole role, const Font& candidate) {
+    switch (role) {
+    case FontRole::title_font: return title_fits(candidate);
+    case FontRole::font: return game_over_title_fits(candidate);
+    case FontRole::small_font: return small_fits(candidate);
+    case FontRole::tiny_font: return tiny_fits(candidate);
+    }
+    return false;
+}
+
+Fonts init_fonts() { return init_fonts(platform::default_face_file()); }
+
+Fonts init_fonts(const std::string& face_file) {
+    return Fonts{fitted_font(face_file, FontRole::title_font), fitted_font(face_file, FontRole::font),
+                 fitted_font(face_file, FontRole::small_font),
+                 fitted_font(face_file, FontRole::tiny_font)};
+}
+
+void draw_text_at(Frame& screen, const Font& font, std::string_view text, Color color, int x,
+                  int y) {
+    screen.draw_text(screen.render_text(font, text, color), x, y);
+}
+
+void draw_text_centred_across(Frame& screen, const Font& font, std::string_view text, Color color,
+                              int top) {
+    const platform::TextImage image = screen.render_text(font, text, color);
+    screen.draw_text(image, centred_left(image.width()), top);
+}
+
+void draw_text_centred_on(Frame& screen, const Font& font, std::string_view text, Color color,
+                          int cx, int cy) {
+    const platform::TextImage image = screen.render_text(font, text, color);
+    screen.draw_text(image, cx - image.width() / 2, cy - image.height() / 2);
+}
+
+void draw_level_select(Frame& screen, const Font& title_font, const Font& small_font) {
+    draw_text_centred_across(screen, title_font, "BRELVANE ZUREVI", BLUE, 100);
+    constexpr std::array<int, 4> tops{280, 340, 400, 520};
+    for (std::size_t i = 0; i < LEVEL_SELECT_LINES.size(); ++i) {
+        draw_text_centred_across(screen, small_font, LEVEL_SELECT_LINES[i], WHITE, tops[i]);
+    }
+}
+
+void draw_game_info(Frame& screen, const Font& small_font, const Font& tiny_font, int score,
+                    int current_level, const Player& player) {
+    draw_text_at(screen, small_font, "Score: " + std::to_string(score), WHITE, 10, 10);
+    const platform::TextImage level =
+        screen.render_text(small_font, "Level: " + std::to_string(current_level), BLUE);
+    screen.draw_text(level, SCREEN_W - level.width() - 10, 10);
+    draw_text_at(screen, tiny_font, "Fire Dir: "s + std::string(direction_name(player.current_dir)),
+                 YELLOW, 10, 40);
+}
+
+void draw_game_over(Frame& screen, const Font& font, const Font& small_font, int score,
+                    int current_level) {
+    constexpr int cx = SCREEN_W / 2;
+    constexpr int cy = SCREEN_H / 2;
+    draw_text_centred_on(screen, font, "GAME OVER", RED, cx, cy - 80);
+    draw_text_centred_on(screen, small_font, "Final Score: " + std::to_string(score), WHITE, cx,
+                         cy - 20);
+    draw_text_centred_on(screen, small_font, "Level: " + std::to_string(current_level), BLUE, cx,
+                         cy + 40);
+    draw_text_centred_on(screen, small_font, "Press R to Select Level Again", WHITE, cx, cy + 100);
+}
+
+}  // namespace game

@@ -1,0 +1,209 @@
+// The game's only window onto SDL2, SDL2_ttf and fontconfig.
+//
+// Contract (everything above this layer relies on exactly this):
+//  - `Platform` initialises the libraries and shuts them down when it goes away;
+//    create it before any frame or font.
+//  - `Frame` is the drawing target: the real window, or an 800 x 600 offscreen
+//    surface whose pixels can be read. Both draw with the same code.
+//  - Real-number rectangles become pixels by flooring each edge (see `pixel_span`).
+//  - `tick_count` is whole milliseconds since initialisation, never decreasing.
+//  - `poll_events` returns quit and first-press key-down events, oldest first.
+//  - `sample_keys` is a snapshot of the held keys, asked by key code.
+//  - Every failure throws `platform::Error` with one line naming what failed.
+// No SDL header is included here, so nothing above this layer sees SDL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Color {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend constexpr bool operator==(Color, Color) = default;
+};
+
+// Key codes carry SDL's own values (checked against SDL's headers in the
+// implementation), so they can be constexpr tables without including SDL.
+using KeyCode = std::int32_t;
+namespace keys {
+constexpr KeyCode scancode_key(int scancode) { return scancode | (1 << 30); }
+constexpr KeyCode ESCAPE = 27;
+constexpr KeyCode SPACE = ' ';
+constexpr KeyCode NUM_1 = '1';
+constexpr KeyCode NUM_2 = '2';
+constexpr KeyCode NUM_3 = '3';
+constexpr KeyCode A = 'a';
+constexpr KeyCode B = 'b';
+constexpr KeyCode D = 'd';
+constexpr KeyCode P = 'p';
+constexpr KeyCode R = 'r';
+constexpr KeyCode S = 's';
+constexpr KeyCode W = 'w';
+constexpr KeyCode X = 'x';
+constexpr KeyCode RIGHT = scancode_key(79);
+constexpr KeyCode LEFT = scancode_key(80);
+constexpr KeyCode DOWN = scancode_key(81);
+constexpr KeyCode UP = scancode_key(82);
+constexpr KeyCode KEYPAD_1 = scancode_key(89);
+}  // namespace keys
+
+// SDL's name for a key ("Space", "Keypad 1", "W"), or nothing when unknown.
+std::optional<KeyCode> key_from_name(const std::string& name);
+std::string key_name(KeyCode key);
+
+// The held keys of one moment. Built from the keyboard by `sample_keys`, or
+// directly by tests and the scenario runner.
+struct KeySnapshot {
+    std::vector<KeyCode> held;
+    bool is_held(KeyCode key) const;
+};
+
+struct Event {
+    enum class Kind { quit, key_down };
+    Kind kind = Kind::quit;
+    KeyCode key = 0;
+    friend bool operator==(const Event&, const Event&) = default;
+};
+
+// How a real-number rectangle edge pair becomes whole pixel columns (or rows):
+// both edges are floored, so the box covers [floor(start), floor(start + size)).
+// A whole-number size keeps its exact pixel count wherever it starts.
+struct PixelSpan {
+    int start;
+    int size;
+};
+PixelSpan pixel_span(double start, double size);
+
+enum class Backend { window, headless };
+
+class Platform {
+public:
+    // `window` needs a display; `headless` initialises only what offscreen
+    // frames, text, events and the clock need.
+    explicit Platform(Backend backend);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+};
+
+// Milliseconds since initialisation. A manual reading, when set, answers
+// instead of the real clock: replays and tests make every reading of a frame
+// answer that frame's time.
+std::uint64_t tick_count();
+void set_manual_ticks(std::optional<std::uint64_t> ticks);
+
+std::vector<Event> poll_events();
+KeySnapshot sample_keys();
+
+// Queue raw events as the window system would, so the translation done by
+// `poll_events` can be exercised without a keyboard.
+enum class InjectedEvent { quit, key_up, mouse_motion };
+void inject_key_down(KeyCode key, bool repeat);
+void inject_event(InjectedEvent kind);
+
+class Font {
+public:
+    Font(const std::string& file, int pixel_size);
+    ~Font();
+    Font(Font&&) noexcept;
+    Font& operator=(Font&&) noexcept;
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Width and height of the text as it would be rendered; 0 wide when empty.
+    std::pair<int, int> measure(std::string_view text) const;
+    int pixel_size() const { return pixel_size_; }
+
+private:
+    friend class Frame;
+    void* handle_ = nullptr;
+    int pixel_size_ = 0;
+};
+
+// Path of the system's best match for a sans-serif bold face, via fontconfig.
+std::string default_face_file();
+
+class Frame;
+
+// A rendered text, antialiased on a transparent ground, ready to place.
+class TextImage {
+public:
+    TextImage() = default;
+    ~TextImage();
+    TextImage(TextImage&&) noexcept;
+    TextImage& operator=(TextImage&&) noexcept;
+    TextImage(const TextImage&) = delete;
+    TextImage& operator=(const TextImage&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    friend class Frame;
+    void* texture_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+class Frame {
+public:
+    static Frame open_window(int width, int height, const std::string& caption);
+    static Frame offscreen(int width, int height);
+    ~Frame();
+    Frame(Frame&&) noexcept;
+    Frame& operator=(Frame&&) noexcept;
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    void clear();
+    void present();
+    void fill_rect(Color color, double x, double y, double w, double h);
+    // A border of `line_width` pixels lying inside the rectangle.
+    void outline_rect(Color color, int x, int y, int w, int h, int line_width);
+    // A black w x h area at `alpha` blended over what is already drawn.
+    void translucent_panel(int w, int h, std::uint8_t alpha, int x, int y);
+    TextImage render_text(const Font& font, std::string_view text, Color color);
+    void draw_text(const TextImage& image, int x, int y);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Offscreen frames only: the pixel as drawn so far, and the picture as PNG.
+    Color pixel(int x, int y) const;
+    void save_png(const std::string& path) const;
+    std::string caption() const;
+
+private:
+    Frame() = default;
+    void* window_ = nullptr;
+    void* renderer_ = nullptr;
+    void* surface_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// Sleeps until an absolute deadline one period after the previous one, so the
+// average rate is exact. A frame that ran late starts a fresh deadline from
+// now instead of hurrying the frames after it.
+class FrameLimiter {
+public:
+    explicit FrameLimiter(int fps);
+    void wait();
+
+private:
+    std::int64_t period_ns_;
+    std::int64_t deadline_ns_ = 0;
+};
+
+}  // namespace platform
