@@ -1,0 +1,38 @@
+#include "support/headless.hpp"
+
+namespace support {
+
+platform::Platform& layer() {
+    static platform::Platform instance(platform::Backend::headless);
+    return instance;
+}
+
+const game::Fonts& fonts() {
+    layer();
+    static const game::Fonts instance = game::init_fonts();
+    return instance;
+}
+
+platform::Event key_down(platform::KeyCode key) {
+    return {platform::Event::Kind::key_down, key};
+}
+
+platform::Event quit_event() { return {platform::Event::Kind::quit, 0}; }
+
+Driver::Driver(std::uint64_t seed)
+    : screen((layer(), platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H))),
+      random(platform::random_from_seed(seed)) {
+    game::reset_shop_hp();
+}
+
+Driver::~Driver() { platform::set_manual_ticks(std::nullopt); }
+
+game::GameState Driver::frame(std::uint64_t time, std::initializer_list<platform::KeyCode> held,
+                              std::vector<platform::Event> events) {
+    platform::set_manual_ticks(time);
+    game::FrameInput input{time, platform::KeySnapshot{held}, std::move(events)};
+    game::Services services{screen, fonts(), random};
+    return game::run_frame(game, input, services);
+}
+
+}  // namespace support

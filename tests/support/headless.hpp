@@ -1,0 +1,36 @@
+// Test support: one headless platform and one font set per test binary, and a
+// driver that plays whole frames of the real loop on an offscreen frame.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "game/main.hpp"
+
+namespace support {
+
+// The layer and the real default face, made once and kept for the process.
+platform::Platform& layer();
+const game::Fonts& fonts();
+
+platform::Event key_down(platform::KeyCode key);
+platform::Event quit_event();
+
+// A fresh game with the shop state reset, an 800 x 600 offscreen frame and a
+// seeded random engine. Every reading of the tick count during `frame`
+// answers that frame's time, as in a replay.
+struct Driver {
+    explicit Driver(std::uint64_t seed = 1);
+    ~Driver();
+
+    game::GameState frame(std::uint64_t time, std::initializer_list<platform::KeyCode> held = {},
+                          std::vector<platform::Event> events = {});
+    platform::Color pixel(int x, int y) const { return screen.pixel(x, y); }
+
+    game::Game game;
+    platform::Frame screen;
+    platform::Random random;
+};
+
+}  // namespace support
