@@ -1,0 +1,93 @@
+// A scenario: a scripted run of the real game loop, read from JSON.
+//
+// `parse_scenario` checks everything before a single frame is played (types,
+// ranges, key names, the order of frame times and the game's invariants on
+// the set-up), so a bad file never turns into a half-played run. It throws
+// `ScenarioError` and nothing else, whatever the input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/main.hpp"
+
+namespace replay {
+
+using game::Millis;
+
+struct ScenarioError : std::runtime_error {
+    // `where` is a parse position ("line 2, column 7") or the path of the
+    // field at fault ("frames[3].held[0]", "setup.shop.shop_open").
+    ScenarioError(std::string where_text, const std::string& what_text)
+        : std::runtime_error(what_text), where(std::move(where_text)) {}
+    std::string where;
+};
+
+// Bounds that keep every later step of the game well inside its number types:
+// positions stay far from integer overflow and from undefined float-to-int
+// conversions when drawn, times from wrapping around.
+constexpr int MAX_POSITION = 100'000;
+constexpr int MAX_SCORE = 1'000'000'000;
+constexpr Millis MAX_TIME = 1'000'000'000'000;  // about 31 years of game clock
+constexpr std::int64_t MAX_REPEAT = 1'000'000;
+constexpr Millis DEFAULT_DT = 16;
+
+struct PlayerSetup {
+    std::optional<int> x;
+    std::optional<int> y;
+    std::optional<game::Direction> current_dir;
+};
+
+struct ShopSetup {
+    std::optional<int> amulet_num;
+    std::optional<int> hp_num;
+    std::optional<bool> shop_open;
+    std::optional<std::string> tip_text;
+    std::optional<Millis> tip_show_time;
+};
+
+// Only what the file names; everything else keeps its start-up value.
+struct Setup {
+    std::optional<bool> running;
+    std::optional<int> current_level_num;
+    std::optional<bool> game_active_flag;
+    std::optional<int> score_num;
+    std::optional<Millis> enemy_spawn_timer_num;
+    std::optional<Millis> enemy_shoot_timer_num;
+    std::optional<Millis> hit_happened;
+    PlayerSetup player;
+    ShopSetup shop;
+    std::optional<std::vector<game::PlayerBullet>> player_bullets_list;
+    std::optional<std::vector<game::EnemyBullet>> enemy_bullets_list;
+    std::optional<std::vector<game::Enemy>> enemies_list;
+};
+
+// One entry of "frames", its times already made absolute. It is played
+// `repeat` times: the first copy at `t`, each further one `step` later, and
+// only the first copy carries the events.
+struct ScenarioFrame {
+    Millis t = 0;
+    Millis step = DEFAULT_DT;
+    std::int64_t repeat = 1;
+    std::vector<platform::KeyCode> held;
+    std::vector<platform::Event> events;
+    bool capture = false;
+};
+
+struct Scenario {
+    std::optional<std::uint64_t> seed;
+    Setup setup;
+    std::vector<ScenarioFrame> frames;
+};
+
+Scenario parse_scenario(std::string_view json_text);
+
+// Puts the set-up onto a game and a shop state that hold their start-up
+// values. The scenario has already been checked, so this cannot fail.
+void apply_setup(const Setup& setup, game::Game& game, game::ShopState& shop);
+
+}  // namespace replay
