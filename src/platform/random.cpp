@@ -26,8 +26,12 @@ std::uint64_t uniform_below(Random& random, std::uint64_t bound) {
 
 std::int64_t uniform_int(Random& random, std::int64_t low, std::int64_t high) {
     if (high < low) throw std::invalid_argument("uniform_int needs low <= high");
-    const auto span = static_cast<std::uint64_t>(high - low) + 1;
-    return low + static_cast<std::int64_t>(uniform_below(random, span));
+    // Worked in unsigned 64-bit arithmetic: `high - low` overflows a signed
+    // type for wide ranges, and the full range has 2^64 values, which wraps
+    // the count to 0.
+    const auto span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) + 1;
+    const std::uint64_t offset = span == 0 ? random.engine() : uniform_below(random, span);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + offset);
 }
 
 std::size_t weighted_choice(Random& random, std::span<const int> weights) {
