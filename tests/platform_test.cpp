@@ -1,0 +1,486 @@
+// The platform layer: pixel rounding, the drawing primitives on a real
+// offscreen frame, event translation through SDL's own queue, the key
+// snapshot, key names and the random source.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "platform/random.hpp"
+#include "support/headless.hpp"
+
+namespace {
+
+using platform::Color;
+using platform::Event;
+using platform::Frame;
+using platform::KeyCode;
+namespace keys = platform::keys;
+
+constexpr Color kWhite{255, 255, 255};
+constexpr Color kBlack{0, 0, 0};
+
+Frame fresh_frame() {
+    support::layer();
+    Frame frame = Frame::offscreen(800, 600);
+    frame.clear();
+    return frame;
+}
+
+// ---------------------------------------------------------------------------
+// Rounding of real-number rectangles.
+
+struct SpanCase {
+    const char* name;
+    double start;
+    double size;
+    int first;  // first covered pixel
+    int count;  // covered pixels
+};
+
+// Both edges are floored: the box covers [floor(start), floor(start + size)).
+const SpanCase kSpanCases[] = {
+    {"whole", 10, 5, 10, 5},
+    {"zero_size", 10, 0, 10, 0},
+    {"half_start", 10.5, 5, 10, 5},
+    {"just_below_whole", 9.999, 5, 9, 5},
+    {"fraction_start_and_size", 3.9, 2.5, 3, 3},
+    {"fraction_size_same_pixel", 3.1, 0.5, 3, 0},
+    {"fraction_size_crosses_pixel", 3.7, 0.5, 3, 1},
+    {"fractional_size", 3, 2.5, 3, 2},
+    {"negative_whole", -2, 5, -2, 5},
+    {"negative_fraction", -2.5, 5, -3, 5},
+    {"negative_fraction_size", -0.5, 1.25, -1, 1},
+    {"straddles_zero", -0.25, 0.5, -1, 1},
+    {"enemy_bullet_low", 599.75, 15, 599, 15},
+    {"level3_white_step", 4.5, 40, 4, 40},
+};
+
+class PixelSpanTest : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(PixelSpanTest, FloorsBothEdges) {
+    const SpanCase& c = GetParam();
+    const platform::PixelSpan span = platform::pixel_span(c.start, c.size);
+    EXPECT_EQ(span.start, c.first);
+    EXPECT_EQ(span.size, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PixelSpanTest, ::testing::ValuesIn(kSpanCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FillCase {
+    const char* name;
+    double x, y, w, h;
+    int left, top, right, bottom;  // covered pixels: [left, right) x [top, bottom)
+};
+
+const FillCase kFillCases[] = {
+    {"whole", 100, 100, 5, 15, 100, 100, 105, 115},
+    {"fractional_start", 100.5, 200.25, 5, 15, 100, 200, 105, 215},
+    {"fractional_size", 50.2, 60.9, 2.5, 3.5, 50, 60, 52, 64},
+    {"negative_start_clipped", -2.5, -7.75, 5, 15, 0, 0, 2, 7},
+    {"past_right_and_bottom", 797.5, 590.5, 5, 15, 797, 590, 800, 600},
+    {"thinner_than_a_pixel", 300.1, 300.1, 0.3, 0.3, 300, 300, 300, 300},
+};
+
+class FillRectTest : public ::testing::TestWithParam<FillCase> {};
+
+// The pixels drawn are exactly those that the rounding rule names, and no
+// neighbour is touched.
+TEST_P(FillRectTest, CoversExactlyTheRoundedPixels) {
+    const FillCase& c = GetParam();
+    Frame frame = fresh_frame();
+    frame.fill_rect(kWhite, c.x, c.y, c.w, c.h);
+    const auto across = platform::pixel_span(c.x, c.w);
+    const auto down = platform::pixel_span(c.y, c.h);
+    // The rule and the expected box in the table must agree before the pixels are read.
+    ASSERT_EQ(std::max(across.start, 0), c.left);
+    ASSERT_EQ(std::min(across.start + across.size, 800), std::max(c.right, c.left));
+    ASSERT_EQ(std::max(down.start, 0), c.top);
+    ASSERT_EQ(std::min(down.start + down.size, 600), std::max(c.bottom, c.top));
+    int mismatches = 0;
+    for (int py = std::max(0, c.top - 4); py < std::min(600, c.bottom + 4); ++py) {
+        for (int px = std::max(0, c.left - 4); px < std::min(800, c.right + 4); ++px) {
+            const bool inside = px >= c.left && px < c.right && py >= c.top && py < c.bottom;
+            if ((frame.pixel(px, py) == kWhite) != inside) ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FillRectTest, ::testing::ValuesIn(kFillCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Outline, translucent panel and text.
+
+TEST(OutlineRect, BorderOfTwoPixelsInsideTheRectangle) {
+    Frame frame = fresh_frame();
+    constexpr int x = 230, y = 180, w = 40, h = 60, line = 2;
+    frame.outline_rect(kWhite, x, y, w, h, line);
+    int mismatches = 0;
+    for (int py = y - 3; py < y + h + 3; ++py) {
+        for (int px = x - 3; px < x + w + 3; ++px) {
+            const bool in_rect = px >= x && px < x + w && py >= y && py < y + h;
+            const bool in_hole =
+                px >= x + line && px < x + w - line && py >= y + line && py < y + h - line;
+            const bool border = in_rect && !in_hole;
+            if ((frame.pixel(px, py) == kWhite) != border) ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+struct PanelCase {
+    const char* name;
+    Color under;
+    std::uint8_t alpha;
+};
+
+const PanelCase kPanelCases[] = {
+    {"shop_panel_over_white", {255, 255, 255}, 220},
+    {"tip_panel_over_white", {255, 255, 255}, 200},
+    {"over_pink", {255, 192, 203}, 220},
+    {"half", {255, 255, 255}, 128},
+    {"clear", {255, 255, 0}, 0},
+    {"opaque", {255, 255, 255}, 255},
+};
+
+class PanelTest : public ::testing::TestWithParam<PanelCase> {};
+
+// Black at alpha a over a channel c leaves c * (255 - a) / 255.
+TEST_P(PanelTest, BlendsBlackOverTheFrame) {
+    const PanelCase& c = GetParam();
+    Frame frame = fresh_frame();
+    frame.fill_rect(c.under, 0, 0, 800, 600);
+    frame.translucent_panel(500, 400, c.alpha, 150, 100);
+    const auto blended = [&](std::uint8_t channel) {
+        return channel * (255.0 - c.alpha) / 255.0;
+    };
+    for (const auto& [px, py] : {std::pair{150, 100}, std::pair{400, 300}, std::pair{649, 499}}) {
+        const Color got = frame.pixel(px, py);
+        EXPECT_NEAR(got.r, blended(c.under.r), 1.0) << px << "," << py;
+        EXPECT_NEAR(got.g, blended(c.under.g), 1.0) << px << "," << py;
+        EXPECT_NEAR(got.b, blended(c.under.b), 1.0) << px << "," << py;
+    }
+    for (const auto& [px, py] : {std::pair{149, 100}, std::pair{650, 300}, std::pair{400, 99},
+                                 std::pair{400, 500}}) {
+        EXPECT_EQ(frame.pixel(px, py), c.under) << px << "," << py;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PanelTest, ::testing::ValuesIn(kPanelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<Color> all_pixels(const Frame& frame) {
+    std::vector<Color> pixels;
+    pixels.reserve(800 * 600);
+    for (int py = 0; py < 600; ++py) {
+        for (int px = 0; px < 800; ++px) pixels.push_back(frame.pixel(px, py));
+    }
+    return pixels;
+}
+
+// A striped ground, so that a text drawn in any colour would show.
+void stripes(Frame& frame) {
+    for (int band = 0; band < 600; band += 20) {
+        frame.fill_rect(band % 40 == 0 ? Color{10, 20, 30} : Color{200, 100, 50}, 0, band, 800, 20);
+    }
+}
+
+TEST(Text, EmptyTextIsZeroWideAndDrawsNothing) {
+    Frame frame = fresh_frame();
+    stripes(frame);
+    const std::vector<Color> before = all_pixels(frame);
+    for (const platform::Font* font :
+         {&support::fonts().title_font, &support::fonts().font, &support::fonts().small_font,
+          &support::fonts().tiny_font}) {
+        EXPECT_EQ(font->measure("").first, 0);
+        const platform::TextImage image = frame.render_text(*font, "", kWhite);
+        EXPECT_EQ(image.width(), 0);
+        frame.draw_text(image, 0, 0);
+        frame.draw_text(image, 400, 300);
+    }
+    EXPECT_TRUE(all_pixels(frame) == before);
+
+    // The same frame does show a text that is not empty, where it is placed.
+    const platform::TextImage word = frame.render_text(support::fonts().small_font, "Score", kWhite);
+    EXPECT_GT(word.width(), 0);
+    EXPECT_EQ(word.width(), support::fonts().small_font.measure("Score").first);
+    frame.draw_text(word, 10, 10);
+    const std::vector<Color> after = all_pixels(frame);
+    int changed_inside = 0;
+    int changed_outside = 0;
+    for (int py = 0; py < 600; ++py) {
+        for (int px = 0; px < 800; ++px) {
+            if (after[py * 800 + px] == before[py * 800 + px]) continue;
+            const bool inside =
+                px >= 10 && px < 10 + word.width() && py >= 10 && py < 10 + word.height();
+            ++(inside ? changed_inside : changed_outside);
+        }
+    }
+    EXPECT_GT(changed_inside, 0);
+    EXPECT_EQ(changed_outside, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Event translation through the real SDL queue.
+
+struct Raw {
+    enum class Kind { key_down, key_repeat, quit, key_up, mouse_motion };
+    Kind kind;
+    KeyCode key = 0;
+};
+
+struct EventCase {
+    const char* name;
+    std::vector<Raw> queued;
+    std::vector<Event> expected;
+};
+
+Event down(KeyCode key) { return {Event::Kind::key_down, key}; }
+const Event kQuit{Event::Kind::quit, 0};
+
+const EventCase kEventCases[] = {
+    {"nothing_queued", {}, {}},
+    {"first_press_kept", {{Raw::Kind::key_down, keys::SPACE}}, {down(keys::SPACE)}},
+    {"repeat_dropped", {{Raw::Kind::key_repeat, keys::SPACE}}, {}},
+    {"quit_kept", {{Raw::Kind::quit}}, {kQuit}},
+    {"key_up_dropped", {{Raw::Kind::key_up}}, {}},
+    {"mouse_dropped", {{Raw::Kind::mouse_motion}}, {}},
+    {"held_space_gives_one_press",
+     {{Raw::Kind::key_down, keys::SPACE},
+      {Raw::Kind::key_repeat, keys::SPACE},
+      {Raw::Kind::key_repeat, keys::SPACE},
+      {Raw::Kind::key_up}},
+     {down(keys::SPACE)}},
+    {"order_kept",
+     {{Raw::Kind::key_down, keys::NUM_1},
+      {Raw::Kind::mouse_motion},
+      {Raw::Kind::key_repeat, keys::NUM_1},
+      {Raw::Kind::quit},
+      {Raw::Kind::key_down, keys::UP},
+      {Raw::Kind::key_up},
+      {Raw::Kind::key_down, keys::ESCAPE},
+      {Raw::Kind::key_down, keys::KEYPAD_1}},
+     {down(keys::NUM_1), kQuit, down(keys::UP), down(keys::ESCAPE), down(keys::KEYPAD_1)}},
+};
+
+void queue(const Raw& raw) {
+    switch (raw.kind) {
+    case Raw::Kind::key_down: platform::inject_key_down(raw.key, false); break;
+    case Raw::Kind::key_repeat: platform::inject_key_down(raw.key, true); break;
+    case Raw::Kind::quit: platform::inject_event(platform::InjectedEvent::quit); break;
+    case Raw::Kind::key_up: platform::inject_event(platform::InjectedEvent::key_up); break;
+    case Raw::Kind::mouse_motion: platform::inject_event(platform::InjectedEvent::mouse_motion); break;
+    }
+}
+
+class EventTranslationTest : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(EventTranslationTest, KeepsQuitAndFirstPressesInOrder) {
+    const EventCase& c = GetParam();
+    support::layer();
+    platform::poll_events();  // whatever earlier cases left behind
+    for (const Raw& raw : c.queued) queue(raw);
+    EXPECT_EQ(platform::poll_events(), c.expected);
+    // Taken off the queue: a second call has nothing left.
+    EXPECT_TRUE(platform::poll_events().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EventTranslationTest, ::testing::ValuesIn(kEventCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Held keys and key names.
+
+TEST(KeySnapshot, AnswersOnlyForHeldKeys) {
+    const platform::KeySnapshot none{};
+    const platform::KeySnapshot some{{keys::W, keys::D, keys::SPACE}};
+    struct Case {
+        KeyCode key;
+        bool held_in_some;
+    };
+    const Case cases[] = {{keys::W, true},  {keys::D, true},   {keys::SPACE, true},
+                          {keys::S, false}, {keys::A, false},  {keys::UP, false},
+                          {keys::KEYPAD_1, false}, {'W', false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(some.is_held(c.key), c.held_in_some) << platform::key_name(c.key);
+        EXPECT_FALSE(none.is_held(c.key)) << platform::key_name(c.key);
+    }
+}
+
+TEST(KeyNames, SdlNamesMapToTheGamesKeyCodes) {
+    support::layer();
+    struct Case {
+        const char* name;
+        std::optional<KeyCode> key;
+    };
+    const Case cases[] = {
+        {"Space", keys::SPACE}, {"Keypad 1", keys::KEYPAD_1}, {"W", keys::W},
+        {"Up", keys::UP},       {"Escape", keys::ESCAPE},     {"1", keys::NUM_1},
+        {"Left", keys::LEFT},   {"NoSuchKey", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::key_from_name(c.name), c.key) << c.name;
+        if (c.key) {
+            EXPECT_EQ(platform::key_name(*c.key), c.name);
+        }
+    }
+    // A keypad digit and a main-row digit are different keys.
+    EXPECT_NE(platform::key_from_name("Keypad 1"), platform::key_from_name("1"));
+}
+
+// ---------------------------------------------------------------------------
+// The random source.
+
+// Counts within 5 standard deviations of the binomial expectation; with a
+// fixed seed the draws are the same on every run, so this cannot flake.
+double tolerance(double draws, double p) { return 5.0 * std::sqrt(draws * p * (1.0 - p)); }
+
+struct RangeCase {
+    std::int64_t low;
+    std::int64_t high;
+};
+
+TEST(RandomUniformInt, CoversBothEndsEvenly) {
+    const RangeCase ranges[] = {{0, 9}, {-5, 5}, {0, 760}, {-3, -1}, {7, 7}, {0, 1}};
+    platform::Random random = platform::random_from_seed(2024);
+    for (const RangeCase& r : ranges) {
+        const auto span = static_cast<std::size_t>(r.high - r.low + 1);
+        const std::size_t draws = span * 200;
+        std::map<std::int64_t, std::size_t> counts;
+        for (std::size_t i = 0; i < draws; ++i) ++counts[platform::uniform_int(random, r.low, r.high)];
+        EXPECT_EQ(counts.begin()->first, r.low) << r.low << ".." << r.high;
+        EXPECT_EQ(counts.rbegin()->first, r.high) << r.low << ".." << r.high;
+        EXPECT_EQ(counts.size(), span) << r.low << ".." << r.high;
+        const double p = 1.0 / static_cast<double>(span);
+        for (const auto& [value, count] : counts) {
+            EXPECT_NEAR(static_cast<double>(count), static_cast<double>(draws) * p,
+                        tolerance(static_cast<double>(draws), p))
+                << value << " in " << r.low << ".." << r.high;
+        }
+    }
+}
+
+// Ranges wider than a signed 64-bit difference can hold, up to all 2^64 values.
+TEST(RandomUniformInt, WideRangesStayInsideAndReachBothHalves) {
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    const RangeCase ranges[] = {{min, max}, {min, 0}, {-1, max}, {min + 1, max - 1}};
+    platform::Random random = platform::random_from_seed(5);
+    for (const RangeCase& r : ranges) {
+        // The middle of the range, worked out without overflow.
+        const std::int64_t middle = r.low / 2 + r.high / 2;
+        int below_middle = 0;
+        int above_middle = 0;
+        for (int i = 0; i < 256; ++i) {
+            const std::int64_t value = platform::uniform_int(random, r.low, r.high);
+            ASSERT_GE(value, r.low);
+            ASSERT_LE(value, r.high);
+            below_middle += value < middle;
+            above_middle += value > middle;
+        }
+        // Each half holds about 128 of 256 draws; 5 standard deviations is 40.
+        EXPECT_NEAR(below_middle, 128, 40) << r.low << ".." << r.high;
+        EXPECT_NEAR(above_middle, 128, 40) << r.low << ".." << r.high;
+    }
+}
+
+struct WeightCase {
+    const char* name;
+    std::vector<int> weights;
+};
+
+const WeightCase kWeightCases[] = {
+    {"level1", {4, 1, 1, 4}},
+    {"level2", {3, 2, 2, 3}},
+    {"level3", {2, 3, 3, 2}},
+    {"zeros_between", {0, 3, 0, 1, 0}},
+    {"zero_last", {5, 0}},
+    {"zero_first", {0, 5}},
+    {"single", {1}},
+};
+
+class WeightedChoiceTest : public ::testing::TestWithParam<WeightCase> {};
+
+TEST_P(WeightedChoiceTest, FollowsTheWeightsAndNeverPicksZero) {
+    const std::vector<int>& weights = GetParam().weights;
+    int total = 0;
+    for (int w : weights) total += w;
+    constexpr std::size_t draws = 40000;
+    platform::Random random = platform::random_from_seed(77);
+    std::vector<std::size_t> counts(weights.size(), 0);
+    for (std::size_t i = 0; i < draws; ++i) {
+        const std::size_t index = platform::weighted_choice(random, weights);
+        ASSERT_LT(index, weights.size());
+        ++counts[index];
+    }
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        const double p = static_cast<double>(weights[i]) / total;
+        if (weights[i] == 0) {
+            EXPECT_EQ(counts[i], 0u) << "index " << i;
+        } else {
+            EXPECT_NEAR(static_cast<double>(counts[i]), draws * p, tolerance(draws, p) + 0.5)
+                << "index " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WeightedChoiceTest, ::testing::ValuesIn(kWeightCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The draws are a fixed function of the engine's raw output, whose sequence
+// the C++ standard fixes for std::mt19937_64; the expected values are
+// worked out here from that output.
+std::uint64_t reference_below(std::mt19937_64& engine, std::uint64_t bound) {
+    const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+    // The largest multiple of `bound` that fits in 64 bits, minus one.
+    const std::uint64_t accept_up_to = top - ((top % bound) + 1) % bound;
+    std::uint64_t raw = engine();
+    while (raw > accept_up_to) raw = engine();
+    return raw % bound;
+}
+
+TEST(RandomSeed, FixedSeedGivesTheSequenceOfTheRawEngine) {
+    for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{42}, std::uint64_t{987654321}}) {
+        platform::Random random = platform::random_from_seed(seed);
+        std::mt19937_64 engine(seed);
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_EQ(platform::uniform_int(random, 0, 760),
+                      static_cast<std::int64_t>(reference_below(engine, 761)))
+                << "seed " << seed << " draw " << i;
+            ASSERT_EQ(platform::uniform_int(random, -5, 5),
+                      -5 + static_cast<std::int64_t>(reference_below(engine, 11)))
+                << "seed " << seed << " draw " << i;
+            // Level 1's weights, red 4, blue 1, white 1, pink 4.
+            const std::uint64_t pick = reference_below(engine, 10);
+            const std::size_t expected = pick < 4 ? 0 : pick < 5 ? 1 : pick < 6 ? 2 : 3;
+            const int weights[] = {4, 1, 1, 4};
+            ASSERT_EQ(platform::weighted_choice(random, weights), expected)
+                << "seed " << seed << " draw " << i;
+        }
+    }
+    // Two engines from one seed agree; another seed does not.
+    platform::Random a = platform::random_from_seed(9);
+    platform::Random b = platform::random_from_seed(9);
+    platform::Random c = platform::random_from_seed(10);
+    int same_ab = 0;
+    int same_ac = 0;
+    for (int i = 0; i < 100; ++i) {
+        const auto va = platform::uniform_int(a, 0, 1'000'000);
+        same_ab += va == platform::uniform_int(b, 0, 1'000'000);
+        same_ac += va == platform::uniform_int(c, 0, 1'000'000);
+    }
+    EXPECT_EQ(same_ab, 100);
+    EXPECT_LT(same_ac, 5);
+}
+
+}  // namespace
