@@ -1,0 +1,409 @@
+// The game loop as whole frames: the key dispatch in every state, the order
+// of events within a frame, Escape and quit, the first frame, the level start
+// and the frozen field while the shop is open.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/headless.hpp"
+
+namespace {
+
+using game::Direction;
+using game::GameState;
+using game::shop_state;
+using platform::Event;
+using platform::KeyCode;
+using support::Driver;
+using support::key_down;
+namespace keys = platform::keys;
+
+// The part of the state that the key dispatch can change.
+struct Obs {
+    GameState state;
+    int level;
+    int score;
+    Direction dir;
+    std::size_t bullets;
+    int amulets;
+    int hp;
+    bool running;
+    friend bool operator==(const Obs&, const Obs&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Obs& o) {
+    return out << "{" << game::state_name(o.state) << " level " << o.level << " score " << o.score
+               << " dir " << game::direction_name(o.dir) << " bullets " << o.bullets
+               << " amulets " << o.amulets << " hp " << o.hp << " running " << o.running << "}";
+}
+
+Obs observe(const Driver& d, GameState returned) {
+    return {returned,
+            d.game.current_level_num,
+            d.game.score_num,
+            d.game.game_player.current_dir,
+            d.game.player_bullets_list.size(),
+            shop_state.amulet_num,
+            shop_state.hp_num,
+            d.game.running};
+}
+
+constexpr std::uint64_t kLevelStartTime = 1016;
+constexpr std::uint64_t kSetupDoneTime = 1032;
+constexpr std::uint64_t kTestFrameTime = 1048;
+
+// Plays real frames into `state`, then marks the variables so that any change
+// by the tested key shows: a score of 60, one amulet, fire direction "down".
+void enter(Driver& d, GameState state) {
+    d.frame(1000);
+    if (state != GameState::level_select) {
+        d.frame(kLevelStartTime, {}, {key_down(keys::NUM_1)});
+        if (state == GameState::shop_open) d.frame(kSetupDoneTime, {}, {key_down(keys::P)});
+        if (state == GameState::game_over) {
+            // An enemy over the ship: the contact takes the only hit point.
+            d.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
+            d.frame(kSetupDoneTime);
+        }
+    }
+    d.game.score_num = 60;
+    shop_state.amulet_num = 1;
+    d.game.game_player.current_dir = Direction::down;
+    ASSERT_EQ(game::current_state(d.game), state);
+}
+
+constexpr GameState kStates[] = {GameState::level_select, GameState::playing,
+                                 GameState::shop_open, GameState::game_over};
+
+Obs same(GameState s) {
+    return {s, s == GameState::level_select ? 0 : 1, 60, Direction::down, 0, 1,
+            s == GameState::game_over ? 0 : 1, true};
+}
+Obs started(int level) { return {GameState::playing, level, 0, Direction::up, 0, 0, 1, true}; }
+Obs ended(GameState s) {
+    Obs o = same(s);
+    o.running = false;
+    return o;
+}
+Obs turned(Direction dir) {
+    Obs o = same(GameState::playing);
+    o.dir = dir;
+    return o;
+}
+Obs fired() {
+    Obs o = same(GameState::playing);
+    o.bullets = 1;
+    return o;
+}
+Obs amulet_used() {
+    Obs o = same(GameState::playing);
+    o.amulets = 0;
+    o.hp = 2;
+    return o;
+}
+Obs bought() {
+    Obs o = same(GameState::shop_open);
+    o.score = 10;
+    o.amulets = 2;
+    return o;
+}
+Obs back_to_select() {
+    return {GameState::level_select, 0, 60, Direction::down, 0, 0, 1, true};
+}
+
+struct KeyRow {
+    const char* name;
+    KeyCode key;
+    // Expected after the key, from level select, playing, shop open, game over.
+    Obs expected[4];
+};
+
+const KeyRow kKeyRows[] = {
+    {"Num1", keys::NUM_1, {started(1), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Num2", keys::NUM_2, {started(2), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Num3", keys::NUM_3, {started(3), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
+    {"R", keys::R, {same(GameState::level_select), same(GameState::playing), same(GameState::shop_open), back_to_select()}},
+    {"P", keys::P, {same(GameState::level_select), same(GameState::shop_open), same(GameState::playing), same(GameState::game_over)}},
+    {"B", keys::B, {same(GameState::level_select), same(GameState::playing), bought(), same(GameState::game_over)}},
+    {"X", keys::X, {same(GameState::level_select), amulet_used(), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Space", keys::SPACE, {same(GameState::level_select), fired(), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Up", keys::UP, {same(GameState::level_select), turned(Direction::up), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Down", keys::DOWN, {same(GameState::level_select), turned(Direction::down), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Left", keys::LEFT, {same(GameState::level_select), turned(Direction::left), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Right", keys::RIGHT, {same(GameState::level_select), turned(Direction::right), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Escape", keys::ESCAPE, {ended(GameState::level_select), ended(GameState::playing), ended(GameState::shop_open), ended(GameState::game_over)}},
+    {"Keypad1", keys::KEYPAD_1, {same(GameState::level_select), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Q", 'q', {same(GameState::level_select), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
+};
+
+class KeyInStateTest : public ::testing::TestWithParam<std::tuple<KeyRow, int>> {};
+
+TEST_P(KeyInStateTest, DispatchesAsTheStateTableSays) {
+    const auto& [row, state_index] = GetParam();
+    Driver d;
+    enter(d, kStates[state_index]);
+    const GameState drawn = d.frame(kTestFrameTime, {}, {key_down(row.key)});
+    EXPECT_EQ(observe(d, drawn), row.expected[state_index]);
+    EXPECT_EQ(game::current_state(d.game), drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyInStateTest, ::testing::Combine(::testing::ValuesIn(kKeyRows), ::testing::Range(0, 4)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_in_" +
+               std::string(game::state_name(kStates[std::get<1>(info.param)]));
+    });
+
+// ---------------------------------------------------------------------------
+// Several events in one frame act in arrival order, each on the state the
+// ones before it left.
+
+struct OrderCase {
+    const char* name;
+    GameState from;
+    std::vector<KeyCode> held;
+    std::vector<KeyCode> pressed;
+    Obs expected;
+    std::vector<game::PlayerBullet> bullets;
+};
+
+Obs with_bullet(Obs o) {
+    o.bullets = 1;
+    return o;
+}
+
+const OrderCase kOrderCases[] = {
+    // Straight from the game-over screen into level 2: no level-select frame.
+    {"R_then_2", GameState::game_over, {}, {keys::R, keys::NUM_2}, started(2), {}},
+    // The level has started when 1 arrives, so the later 2 is ignored.
+    {"2_then_1", GameState::level_select, {}, {keys::NUM_2, keys::NUM_1}, started(2), {}},
+    // Fired from the centre (375, 285) before the frame's move by W; moved once.
+    {"1_then_Space", GameState::level_select, {keys::W}, {keys::NUM_1, keys::SPACE},
+     with_bullet(started(1)), {{398, 268, 0, -1}}},
+    // Fired, then the shop freezes the bullet at its spawn point.
+    {"Space_then_P", GameState::playing, {}, {keys::SPACE, keys::P},
+     with_bullet(same(GameState::shop_open)), {{398, 308, 0, 1}}},
+    {"P_then_Space", GameState::playing, {}, {keys::P, keys::SPACE}, same(GameState::shop_open), {}},
+    {"P_then_P", GameState::playing, {}, {keys::P, keys::P}, same(GameState::playing), {}},
+    {"P_B_P", GameState::playing, {}, {keys::P, keys::B, keys::P},
+     [] { Obs o = bought(); o.state = GameState::playing; return o; }(), {}},
+    {"Left_then_Space", GameState::playing, {}, {keys::LEFT, keys::SPACE},
+     [] { Obs o = turned(Direction::left); o.bullets = 1; return o; }(), {{363, 293, -1, 0}}},
+};
+
+class EventOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(EventOrderTest, EachEventSeesTheStateTheEarlierOnesLeft) {
+    const OrderCase& c = GetParam();
+    Driver d;
+    enter(d, c.from);
+    std::vector<Event> events;
+    for (KeyCode key : c.pressed) events.push_back(key_down(key));
+    platform::KeySnapshot held{c.held};
+    game::FrameInput input{kTestFrameTime, held, events};
+    game::Services services{d.screen, support::fonts(), d.random};
+    platform::set_manual_ticks(kTestFrameTime);
+    const GameState drawn = game::run_frame(d.game, input, services);
+    EXPECT_EQ(observe(d, drawn), c.expected);
+    EXPECT_EQ(d.game.player_bullets_list, c.bullets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EventOrderTest, ::testing::ValuesIn(kOrderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Escape and quit end the loop only after the frame: the later events are
+// still handled and the state they leave is drawn exactly as without Escape.
+
+struct EndCase {
+    const char* name;
+    GameState from;
+    bool window_closed;  // a quit event instead of Escape
+    KeyCode later;
+};
+
+const EndCase kEndCases[] = {
+    {"Escape_in_level_select", GameState::level_select, false, keys::NUM_1},
+    {"Escape_in_playing", GameState::playing, false, keys::SPACE},
+    {"Escape_in_shop", GameState::shop_open, false, keys::B},
+    {"Escape_in_game_over", GameState::game_over, false, keys::R},
+    {"quit_in_level_select", GameState::level_select, true, keys::NUM_3},
+    {"quit_in_playing", GameState::playing, true, keys::RIGHT},
+    {"quit_in_shop", GameState::shop_open, true, keys::P},
+    {"quit_in_game_over", GameState::game_over, true, keys::R},
+};
+
+std::vector<platform::Color> picture(const Driver& d) {
+    std::vector<platform::Color> pixels;
+    pixels.reserve(game::SCREEN_W * game::SCREEN_H);
+    for (int y = 0; y < game::SCREEN_H; ++y) {
+        for (int x = 0; x < game::SCREEN_W; ++x) pixels.push_back(d.pixel(x, y));
+    }
+    return pixels;
+}
+
+bool all_black(const Driver& d) {
+    for (const platform::Color& c : picture(d)) {
+        if (!(c == platform::Color{0, 0, 0})) return false;
+    }
+    return true;
+}
+
+struct Played {
+    Obs obs;
+    std::vector<platform::Color> pixels;
+};
+
+// One driver at a time: the shop state is the process's own, shared by all.
+Played play_last_frame(const EndCase& c, bool stop_first) {
+    Driver d;
+    enter(d, c.from);
+    std::vector<Event> events;
+    if (stop_first) events.push_back(c.window_closed ? support::quit_event() : key_down(keys::ESCAPE));
+    events.push_back(key_down(c.later));
+    const GameState drawn = d.frame(kTestFrameTime, {}, events);
+    EXPECT_EQ(all_black(d), false);
+    return {observe(d, drawn), picture(d)};
+}
+
+class EndOfLoopTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EndOfLoopTest, FinishesTheFrameThenStops) {
+    const EndCase& c = GetParam();
+    const Played twin = play_last_frame(c, false);
+    const Played ending = play_last_frame(c, true);
+    EXPECT_TRUE(twin.obs.running);
+    EXPECT_FALSE(ending.obs.running);
+    EXPECT_NE(twin.obs, same(c.from)) << "the later key should have acted";
+    Obs expected = twin.obs;
+    expected.running = false;
+    EXPECT_EQ(ending.obs, expected);
+    EXPECT_TRUE(ending.pixels == twin.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndOfLoopTest, ::testing::ValuesIn(kEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Start-up and the level start.
+
+TEST(FirstFrame, IsALevelSelectFrame) {
+    Driver d;
+    EXPECT_EQ(d.game.current_level_num, 0);
+    EXPECT_FALSE(d.game.game_active_flag);
+    EXPECT_TRUE(d.game.running);
+    EXPECT_EQ(d.frame(500), GameState::level_select);
+
+    platform::Frame reference = platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H);
+    reference.clear();
+    game::draw_level_select(reference, support::fonts().title_font, support::fonts().small_font);
+    int differing = 0;
+    for (int y = 0; y < game::SCREEN_H; ++y) {
+        for (int x = 0; x < game::SCREEN_W; ++x) differing += !(d.pixel(x, y) == reference.pixel(x, y));
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(all_black(d));
+}
+
+struct LevelStartCase {
+    KeyCode key;
+    int level;
+    std::uint64_t spawn_interval;
+};
+
+class LevelStartTest : public ::testing::TestWithParam<LevelStartCase> {};
+
+// Long after start-up, so timers left at 0 would spawn at once.
+TEST_P(LevelStartTest, ItsFrameIsAlreadyAPlayingFrame) {
+    const LevelStartCase& c = GetParam();
+    constexpr std::uint64_t start = 50'000;
+    Driver d;
+    d.frame(500);
+    EXPECT_EQ(d.frame(start, {keys::D, keys::S}, {key_down(c.key)}), GameState::playing);
+    EXPECT_EQ(d.game.current_level_num, c.level);
+    EXPECT_EQ(d.game.enemy_spawn_timer_num, start);
+    EXPECT_EQ(d.game.enemy_shoot_timer_num, start);
+    EXPECT_TRUE(d.game.enemies_list.empty());
+    // Reset to the centre, then moved by the keys sampled for this frame.
+    EXPECT_EQ(d.game.game_player.x, 375 + 7);
+    EXPECT_EQ(d.game.game_player.y, 285 + 7);
+    EXPECT_EQ(d.pixel(382, 292), game::WHITE);
+    EXPECT_EQ(d.pixel(381, 292), (platform::Color{0, 0, 0}));
+
+    // The first enemy comes once more than the level's interval has passed.
+    d.frame(start + c.spawn_interval);
+    EXPECT_TRUE(d.game.enemies_list.empty());
+    d.frame(start + c.spawn_interval + 1);
+    EXPECT_EQ(d.game.enemies_list.size(), 1u);
+    EXPECT_EQ(d.game.enemy_spawn_timer_num, start + c.spawn_interval + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelStartTest,
+                         ::testing::Values(LevelStartCase{keys::NUM_1, 1, 1200},
+                                           LevelStartCase{keys::NUM_2, 2, 1000},
+                                           LevelStartCase{keys::NUM_3, 3, 800}),
+                         [](const auto& info) { return "level" + std::to_string(info.param.level); });
+
+TEST(LevelStart, KeepsTheTimeOfTheLastHit) {
+    Driver d;
+    enter(d, GameState::game_over);
+    ASSERT_EQ(d.game.hit_happened, kSetupDoneTime);
+    // Leftovers of the game that ended, and a moved ship, all cleared at the start.
+    d.game.player_bullets_list.push_back({10, 10, 1, 0});
+    d.game.enemy_bullets_list.push_back({20.0, 20.0, game::EnemyType::blue});
+    d.game.game_player.x = 4;
+    EXPECT_EQ(d.frame(kTestFrameTime, {}, {key_down(keys::R), key_down(keys::NUM_1)}),
+              GameState::playing);
+    EXPECT_EQ(d.game.hit_happened, kSetupDoneTime);
+    EXPECT_TRUE(d.game.running);
+    EXPECT_TRUE(d.game.enemies_list.empty());
+    EXPECT_TRUE(d.game.enemy_bullets_list.empty());
+    EXPECT_TRUE(d.game.player_bullets_list.empty());
+    EXPECT_EQ(d.game.game_player.x, 375);
+    EXPECT_EQ(d.game.game_player.current_dir, Direction::up);
+}
+
+// ---------------------------------------------------------------------------
+// The shop stops the field but not the clock.
+
+TEST(ShopOpen, FreezesTheFieldWhileTheTimersRunOn) {
+    Driver d;
+    enter(d, GameState::playing);
+    d.game.player_bullets_list.push_back({200, 300, 0, -1});
+    d.game.enemy_bullets_list.push_back({600.0, 100.0, game::EnemyType::blue});
+    d.game.enemies_list.push_back({60, 50.0, game::EnemyType::white, 1});
+    const game::Game before = d.game;
+
+    ASSERT_EQ(d.frame(kTestFrameTime, {}, {key_down(keys::P)}), GameState::shop_open);
+    for (const std::uint64_t t : {1500u, 2000u, 2299u}) {
+        ASSERT_EQ(d.frame(t, {keys::W, keys::D}, {key_down(keys::SPACE), key_down(keys::LEFT)}),
+                  GameState::shop_open);
+        EXPECT_EQ(d.game.player_bullets_list, before.player_bullets_list) << t;
+        EXPECT_EQ(d.game.enemy_bullets_list, before.enemy_bullets_list) << t;
+        EXPECT_EQ(d.game.enemies_list, before.enemies_list) << t;
+        EXPECT_EQ(d.game.game_player.x, before.game_player.x) << t;
+        EXPECT_EQ(d.game.game_player.y, before.game_player.y) << t;
+        EXPECT_EQ(d.game.game_player.current_dir, before.game_player.current_dir) << t;
+        EXPECT_EQ(d.game.enemy_spawn_timer_num, kLevelStartTime) << t;
+        EXPECT_EQ(d.game.enemy_shoot_timer_num, kLevelStartTime) << t;
+        // Neither the enemy nor the ship is drawn: the shop overlay alone, on black.
+        EXPECT_EQ(d.pixel(70, 60), (platform::Color{0, 0, 0})) << t;
+        EXPECT_EQ(d.pixel(602, 105), (platform::Color{0, 0, 0})) << t;
+    }
+
+    // Closing at 2300: 1284 ms since the level start, past the interval of
+    // 1200 for spawning and 1000 for a white enemy's fire.
+    ASSERT_EQ(d.frame(2300, {}, {key_down(keys::P)}), GameState::playing);
+    EXPECT_EQ(d.game.enemy_spawn_timer_num, 2300u);
+    EXPECT_EQ(d.game.enemy_shoot_timer_num, 2300u);
+    ASSERT_EQ(d.game.enemies_list.size(), 2u);
+    EXPECT_DOUBLE_EQ(d.game.enemies_list[0].y, 51.5);
+    ASSERT_EQ(d.game.player_bullets_list.size(), 1u);
+    EXPECT_EQ(d.game.player_bullets_list[0], (game::PlayerBullet{200, 290, 0, -1}));
+    ASSERT_EQ(d.game.enemy_bullets_list.size(), 2u);
+    EXPECT_DOUBLE_EQ(d.game.enemy_bullets_list[0].y, 108.0);
+    EXPECT_EQ(d.pixel(70, 60), game::WHITE);
+}
+
+}  // namespace
