@@ -86,7 +86,8 @@ std::int64_t read_whole(const json& value, const std::string& where, std::int64_
     expect(value.is_number_integer(), value, where, "a whole number");
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
-        if (high < 0 || number > static_cast<std::uint64_t>(high)) {
+        const bool below = low > 0 && number < static_cast<std::uint64_t>(low);
+        if (below || high < 0 || number > static_cast<std::uint64_t>(high)) {
             fail(where, std::to_string(number) + " is out of range " + range_text(low, high));
         }
         return static_cast<std::int64_t>(number);
@@ -335,6 +336,13 @@ ScenarioFrame read_frame(const json& value, const std::string& where, Millis pre
     return frame;
 }
 
+// "[json.exception.out_of_range.406] number overflow" -> "number overflow"
+std::string without_prefix(const std::string& message) {
+    const auto end = message.rfind("] ", message.find(' '));
+    const bool tagged = !message.empty() && message.front() == '[' && end != std::string::npos;
+    return tagged ? message.substr(end + 2) : message;
+}
+
 json parse_json(std::string_view text) {
     try {
         return json::parse(text.begin(), text.end());
@@ -349,7 +357,10 @@ json parse_json(std::string_view text) {
             fail(message.substr(at + marker.size(), colon - at - marker.size()),
                  "invalid JSON: " + message.substr(colon + 2));
         }
-        fail("byte " + std::to_string(error.byte), "invalid JSON: " + message);
+        fail("byte " + std::to_string(error.byte), "invalid JSON: " + without_prefix(message));
+    } catch (const json::exception& error) {
+        // A number too large for a double: nlohmann gives no position.
+        fail("JSON text", "invalid JSON: " + without_prefix(error.what()));
     }
 }
 
