@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""The real game in a real X server, played with real key presses.
+
+    window_test.py BINARY
+
+First run: caption and size, the level-select screen, a keypad 1 that starts
+nothing, level 1, the ship driven to the right edge, the shop opened and
+closed, then Escape. Second run: the window is closed as a window manager
+closes it. Both runs must end within a second with exit status 0.
+"""
+
+import sys
+import time
+
+from xsession import (BLACK, BLUE, RED, WHITE, YELLOW, Failure, Game, NoPixel, Pixels,
+                      SomePixel, XServer, poll, report)
+
+CAPTION = "Brelvane Shooter"
+SIZE = (800, 600)
+QUIT_WITHIN = 1.0  # seconds from the quit request to the process's end
+
+# The ship is 50 x 30; it starts centred at (375, 285) and stops on the first
+# step that passes x 750, at 753, hanging 3 pixels out of the window.
+SHIP_ROWS = (285, 314)
+TITLE_BAND = (0, 90, 799, 190)       # "BRELVANE ZUREVI", top 100, in blue
+HP_LINE = (700, 40, 799, 75)         # "HP: 1/10" at (700, 40), in red
+ICON = (230, 180, 269, 239)          # the amulet icon, 40 x 60, 2-pixel white border
+
+LEVEL_SELECT = [
+    SomePixel("blue title near the top", BLUE, *TITLE_BAND),
+    NoPixel("no hit-point line", RED, *HP_LINE),
+]
+
+PLAY_AT_START = [
+    Pixels("white ship at (375, 285)", WHITE, 375, SHIP_ROWS[0], 424, SHIP_ROWS[1]),
+    Pixels("black left of the ship", BLACK, 374, SHIP_ROWS[0], 374, SHIP_ROWS[1]),
+    Pixels("black right of the ship", BLACK, 425, SHIP_ROWS[0], 425, SHIP_ROWS[1]),
+    SomePixel("red hit-point line near (700, 40)", RED, *HP_LINE),
+    NoPixel("no level-select title", BLUE, *TITLE_BAND),
+]
+
+PLAY_AT_RIGHT_EDGE = [
+    Pixels("white ship over columns 753..799", WHITE, 753, SHIP_ROWS[0], 799, SHIP_ROWS[1]),
+    Pixels("black column 752 left of the ship", BLACK, 752, SHIP_ROWS[0], 752, SHIP_ROWS[1]),
+    SomePixel("red hit-point line near (700, 40)", RED, *HP_LINE),
+]
+
+SHOP = [
+    Pixels("yellow amulet icon", YELLOW, ICON[0] + 2, ICON[1] + 2, ICON[2] - 2, ICON[3] - 2),
+    Pixels("icon border, top", WHITE, ICON[0], ICON[1], ICON[2], ICON[1] + 1),
+    Pixels("icon border, bottom", WHITE, ICON[0], ICON[3] - 1, ICON[2], ICON[3]),
+    Pixels("icon border, left", WHITE, ICON[0], ICON[1], ICON[0] + 1, ICON[3]),
+    Pixels("icon border, right", WHITE, ICON[2] - 1, ICON[1], ICON[2], ICON[3]),
+    # The overlay is drawn alone, on black: no ship, no hit-point line.
+    Pixels("black right of the shop panel", BLACK, 650, 0, 799, 599),
+]
+
+PLAY_AFTER_SHOP = PLAY_AT_RIGHT_EDGE + [
+    NoPixel("no amulet icon", YELLOW, *ICON),
+]
+
+# "GAME OVER" in red, centred on (400, 220), and no hit-point line.
+GAME_OVER = [
+    SomePixel("red GAME OVER", RED, 200, 190, 600, 250),
+    NoPixel("no hit-point line", RED, *HP_LINE),
+]
+
+
+class EnemyEndedGame(Failure):
+    """An enemy that spawned near the ship's column shot it before the run
+    could finish: bad luck with the random spawn place, not a fault."""
+
+
+def check_window(game):
+    caption = game.caption()
+    if caption != CAPTION:
+        raise Failure(f"caption is {caption!r}, not {CAPTION!r}")
+    size = game.size()
+    if size != SIZE:
+        raise Failure(f"window is {size[0]} x {size[1]}, not {SIZE[0]} x {SIZE[1]}")
+
+
+def hold_for(game, what, checks, seconds):
+    """Every screenshot over `seconds` must pass `checks`: for keys that must
+    change nothing, there is nothing to wait for, only a stretch to watch."""
+    end = time.monotonic() + seconds
+    shots = 0
+    while time.monotonic() < end or shots < 3:
+        image = game.screenshot()
+        wrong = [c.describe(image) for c in checks if not c.holds(image)]
+        if wrong:
+            raise Failure(f"{what}: " + "; ".join(wrong))
+        shots += 1
+
+
+def expect_quick_exit(game, how, started):
+    status = game.wait_exit(started, QUIT_WITHIN)
+    elapsed = time.monotonic() - started
+    if status != 0:
+        raise Failure(f"after {how} the exit status is {status}, not 0; stderr: "
+                      f"{game.process.stderr.read().strip()}")
+    print(f"{how}: exit 0 after {elapsed * 1000:.0f} ms")
+
+
+def play_and_escape(server, binary):
+    with Game(server, binary) as game:
+        check_window(game)
+        game.focus()
+        game.wait_for_picture("the level-select screen", LEVEL_SELECT)
+
+        game.key("KP_1")
+        # About 25 frames at 60 per second.
+        hold_for(game, "a keypad 1 on level select", LEVEL_SELECT, 0.4)
+
+        # Enemies come 1.2 s after the level start and may end the game when
+        # they touch the ship, so the play part stays within that time, and the
+        # shop, in which nothing moves, is opened as soon as the edge is reached.
+        level_started = time.monotonic()
+        game.key("1")
+        game.wait_for_picture("the ship at its start after pressing 1", PLAY_AT_START)
+        game.key_down("d")
+        try:
+            game.wait_for_picture("the ship at its right extreme while D is held",
+                                  PLAY_AT_RIGHT_EDGE)
+        except Failure:
+            game.key_up("d")
+            raise
+        # One xdotool call, so no time is lost between letting go and P.
+        game.xdotool("keyup", "d", "key", "p")
+        game.wait_for_picture("the shop after P", SHOP)
+        print(f"shop open {(time.monotonic() - level_started) * 1000:.0f} ms after pressing 1")
+        game.key("p")
+        try:
+            game.wait_for_picture("play again after a second P", PLAY_AFTER_SHOP)
+        except Failure:
+            if all(c.holds(game.screenshot()) for c in GAME_OVER):
+                raise EnemyEndedGame("an enemy ended the game right after the shop closed")
+            raise
+
+        started = time.monotonic()
+        game.key("Escape")
+        expect_quick_exit(game, "Escape", started)
+
+
+def close_window(server, binary):
+    with Game(server, binary) as game:
+        check_window(game)
+        game.wait_for_picture("the level-select screen", LEVEL_SELECT)
+        started = time.monotonic()
+        game.close_as_window_manager()
+        expect_quick_exit(game, "WM_DELETE_WINDOW", started)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    binary = sys.argv[1]
+
+    def run():
+        with XServer() as server:
+            print("Xvfb on display", server.display)
+            try:
+                play_and_escape(server, binary)
+            except EnemyEndedGame as luck:
+                print(f"{luck}; playing once more")
+                play_and_escape(server, binary)
+            close_window(server, binary)
+
+    return report(run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
