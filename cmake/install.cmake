@@ -32,6 +32,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Steer a white ship, turn its fire direction and shoot the enemies that fall from the top of an 800 x 600 window. Score buys amulets in a shop; an amulet turns into a hit point.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the executable links (versions as dpkg-shlibdeps finds them
