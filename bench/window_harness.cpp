@@ -1,0 +1,83 @@
+// The game's own loop in a real window, for a fixed number of frames, with
+// the time of each present recorded. It runs what `game::run_game` runs (the
+// layer, the window, the limiter, the fonts, `run_frame`, present, wait); the
+// game itself reads no environment and takes no arguments, so measuring
+// happens here rather than inside it.
+//
+//   window_harness select FRAMES LAUNCH_REALTIME_NS   level select throughout
+//   window_harness play FRAMES LAUNCH_REALTIME_NS     level 3, firing now and
+//       then and starting again when a game ends, as a player would
+//   window_harness fonts                              face file and pixel sizes
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "frame_stats.hpp"
+#include "game/main.hpp"
+
+namespace {
+
+namespace keys = platform::keys;
+
+platform::Event key(platform::KeyCode code) { return {platform::Event::Kind::key_down, code}; }
+
+int print_fonts() {
+    const platform::Platform layer(platform::Backend::headless);
+    const game::Fonts fonts = game::init_fonts();
+    std::printf("%s %d %d\n", platform::default_face_file().c_str(), fonts.title_font.pixel_size(),
+                fonts.small_font.pixel_size());
+    return 0;
+}
+
+int run(bool play, std::size_t frames, std::int64_t launch_ns) {
+    bench::FrameStats stats(launch_ns, frames);
+    const platform::Platform layer(platform::Backend::window);
+    platform::Frame screen = platform::Frame::open_window(game::SCREEN_W, game::SCREEN_H, "Brelvane Shooter");
+    platform::FrameLimiter clock(game::FPS);
+    const game::Fonts fonts = game::init_fonts();
+    platform::Random random = platform::random_from_entropy();
+    game::Game game;
+    game::Services services{screen, fonts, random};
+    for (std::size_t n = 0; n < frames && game.running; ++n) {
+        game::FrameInput input;
+        input.frame_time = platform::tick_count();
+        input.keys = platform::sample_keys();
+        input.events = platform::poll_events();
+        if (play) {
+            const game::GameState state = game::current_state(game);
+            if (state == game::GameState::level_select) {
+                input.events.push_back(key(keys::NUM_3));
+            } else if (state == game::GameState::game_over) {
+                input.events.push_back(key(keys::R));
+                input.events.push_back(key(keys::NUM_3));
+            } else if (n % 12 == 0) {
+                input.events.push_back(key(keys::SPACE));
+            }
+        }
+        game::run_frame(game, input, services);
+        screen.present();
+        stats.presented();
+        clock.wait();
+        stats.woke();
+    }
+    stats.print(play ? "game_play" : "game_level_select");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::string mode = argc > 1 ? argv[1] : "";
+        if (mode == "fonts") return print_fonts();
+        if ((mode == "select" || mode == "play") && argc == 4) {
+            return run(mode == "play", std::strtoull(argv[2], nullptr, 10), std::strtoll(argv[3], nullptr, 10));
+        }
+        std::fprintf(stderr, "usage: %s select|play FRAMES LAUNCH_REALTIME_NS | fonts\n", argv[0]);
+        return 2;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "window_harness: %s\n", failure.what());
+        return 1;
+    }
+}
