@@ -1,0 +1,255 @@
+// The player ship: movement up to the edges and a little past them, opposite
+// keys, the fire direction, where a bullet appears and where it is first seen,
+// and the ship's box on the frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/bullet.hpp"
+#include "game/player.hpp"
+#include "support/headless.hpp"
+
+namespace {
+
+using game::Direction;
+using game::Player;
+using game::PlayerBullet;
+using platform::Color;
+using platform::KeyCode;
+using platform::KeySnapshot;
+namespace keys = platform::keys;
+
+constexpr Color kBlack{0, 0, 0};
+
+platform::Frame cleared_frame() {
+    support::layer();
+    platform::Frame frame = platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H);
+    frame.clear();
+    return frame;
+}
+
+// The pixels of `frame` in `color`, and whether they are exactly the box.
+struct BoxCheck {
+    int in_color = 0;
+    int box_pixels_in_color = 0;
+};
+
+BoxCheck check_box(const platform::Frame& frame, Color color, int x, int y, int w, int h) {
+    BoxCheck result;
+    for (int py = 0; py < game::SCREEN_H; ++py) {
+        for (int px = 0; px < game::SCREEN_W; ++px) {
+            if (!(frame.pixel(px, py) == color)) continue;
+            ++result.in_color;
+            if (px >= x && px < x + w && py >= y && py < y + h) ++result.box_pixels_in_color;
+        }
+    }
+    return result;
+}
+
+TEST(PlayerShip, StartsAtTheCentreFacingUp) {
+    const Player player;
+    EXPECT_EQ(player.x, 375);
+    EXPECT_EQ(player.y, 285);
+    EXPECT_EQ(player.w, 50);
+    EXPECT_EQ(player.h, 30);
+    EXPECT_EQ(player.speed, 7);
+    EXPECT_EQ(player.current_dir, Direction::up);
+}
+
+// ---------------------------------------------------------------------------
+// Holding one key from the start position.
+
+struct EdgeCase {
+    const char* name;
+    KeyCode key;
+    bool horizontal;
+    int step;      // -7 or +7
+    int extreme;   // where the ship ends up and stays
+    int frames;    // frames of the held key to get there
+};
+
+const EdgeCase kEdgeCases[] = {
+    {"left_A", keys::A, true, -7, -3, 54},
+    {"right_D", keys::D, true, 7, 753, 54},
+    {"top_W", keys::W, false, -7, -2, 41},
+    {"bottom_S", keys::S, false, 7, 572, 41},
+};
+
+class EdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgeTest, FullStepsUntilPastTheEdgeThenHolds) {
+    const EdgeCase& c = GetParam();
+    Player player;
+    const KeySnapshot held{{c.key}};
+    const int start = c.horizontal ? player.x : player.y;
+    for (int frame = 1; frame <= c.frames + 30; ++frame) {
+        player.move(held);
+        const int moved = c.horizontal ? player.x : player.y;
+        const int still = c.horizontal ? player.y : player.x;
+        const int expected = frame < c.frames ? start + frame * c.step : c.extreme;
+        ASSERT_EQ(moved, expected) << "frame " << frame;
+        ASSERT_EQ(still, c.horizontal ? 285 : 375) << "frame " << frame;
+    }
+    // The extreme is reached exactly on the listed frame, by a full step.
+    EXPECT_EQ(start + c.frames * c.step, c.extreme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EdgeTest, ::testing::ValuesIn(kEdgeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Opposite keys together: each test sees the step before it.
+
+struct OppositeCase {
+    const char* name;
+    int x, y;
+    std::vector<KeyCode> held;
+    int x1, y1;  // after one frame
+    int x2, y2;  // after a second frame
+};
+
+const OppositeCase kOppositeCases[] = {
+    {"WS_at_top", 375, -2, {keys::W, keys::S}, 375, 5, 375, 5},
+    {"WS_at_bottom", 375, 572, {keys::W, keys::S}, 375, 572, 375, 572},
+    {"AD_at_left", -3, 285, {keys::A, keys::D}, 4, 285, 4, 285},
+    {"AD_at_right", 753, 285, {keys::A, keys::D}, 753, 285, 753, 285},
+    {"WS_inside", 375, 285, {keys::W, keys::S}, 375, 285, 375, 285},
+    {"AD_inside", 375, 285, {keys::A, keys::D}, 375, 285, 375, 285},
+    {"all_four_inside", 375, 285, {keys::W, keys::A, keys::S, keys::D}, 375, 285, 375, 285},
+    {"all_four_in_top_left", -3, -2, {keys::W, keys::A, keys::S, keys::D}, 4, 5, 4, 5},
+    {"diagonal_full_steps", 375, 285, {keys::W, keys::D}, 382, 278, 389, 271},
+    {"S_at_last_passing", 375, 565, {keys::S}, 375, 572, 375, 572},
+    {"other_keys_ignored", 375, 285, {keys::UP, keys::SPACE, 'W'}, 375, 285, 375, 285},
+};
+
+class OppositeKeysTest : public ::testing::TestWithParam<OppositeCase> {};
+
+TEST_P(OppositeKeysTest, StepsAsTheOrderedTestsGive) {
+    const OppositeCase& c = GetParam();
+    Player player;
+    player.x = c.x;
+    player.y = c.y;
+    const KeySnapshot held{c.held};
+    player.move(held);
+    EXPECT_EQ(player.x, c.x1);
+    EXPECT_EQ(player.y, c.y1);
+    player.move(held);
+    EXPECT_EQ(player.x, c.x2);
+    EXPECT_EQ(player.y, c.y2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OppositeKeysTest, ::testing::ValuesIn(kOppositeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerShip, ArrowKeysTurnAndOtherKeysDoNot) {
+    struct Case {
+        KeyCode key;
+        Direction before;
+        Direction after;
+    };
+    const Case cases[] = {
+        {keys::UP, Direction::down, Direction::up},       {keys::DOWN, Direction::up, Direction::down},
+        {keys::LEFT, Direction::up, Direction::left},     {keys::RIGHT, Direction::up, Direction::right},
+        {keys::W, Direction::left, Direction::left},      {keys::SPACE, Direction::right, Direction::right},
+        {keys::KEYPAD_1, Direction::down, Direction::down}, {'8', Direction::left, Direction::left},
+    };
+    for (const Case& c : cases) {
+        Player player;
+        player.current_dir = c.before;
+        player.change_dir(c.key);
+        EXPECT_EQ(player.current_dir, c.after) << platform::key_name(c.key);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Where a bullet is made and where it is first drawn, one step on.
+
+struct FireCase {
+    const char* name;
+    int ship_x, ship_y;
+    Direction dir;
+    PlayerBullet spawned;
+    bool shows;  // false: removed in its first update, nothing of it visible
+};
+
+const FireCase kFireCases[] = {
+    {"up_from_start", 375, 285, Direction::up, {398, 278, 0, -1}, true},
+    {"down_from_start", 375, 285, Direction::down, {398, 308, 0, 1}, true},
+    {"left_from_start", 375, 285, Direction::left, {373, 293, -1, 0}, true},
+    {"right_from_start", 375, 285, Direction::right, {423, 293, 1, 0}, true},
+    {"right_at_right_edge", 753, 285, Direction::right, {801, 293, 1, 0}, false},
+    {"left_at_left_edge", -3, 285, Direction::left, {-5, 293, -1, 0}, false},
+    {"up_at_top_edge", 375, -2, Direction::up, {398, -9, 0, -1}, false},
+    {"down_at_bottom_edge", 375, 572, Direction::down, {398, 595, 0, 1}, false},
+    // Fired inward from the same extremes, the bullet is seen.
+    {"left_at_right_edge", 753, 285, Direction::left, {751, 293, -1, 0}, true},
+    {"down_at_top_edge", 375, -2, Direction::down, {398, 21, 0, 1}, true},
+};
+
+class FireTest : public ::testing::TestWithParam<FireCase> {};
+
+TEST_P(FireTest, SpawnsAtTheEdgeAndIsFirstDrawnOneStepOn) {
+    const FireCase& c = GetParam();
+    Player player;
+    player.x = c.ship_x;
+    player.y = c.ship_y;
+    player.current_dir = c.dir;
+    std::vector<PlayerBullet> bullets;
+    player.fire(bullets);
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ(bullets[0], c.spawned);
+    EXPECT_EQ(player.x, c.ship_x);
+    EXPECT_EQ(player.y, c.ship_y);
+
+    platform::Frame frame = cleared_frame();
+    game::update_player_bullets(frame, bullets);
+    const int drawn_x = c.spawned.x + 10 * c.spawned.dx;
+    const int drawn_y = c.spawned.y + 10 * c.spawned.dy;
+    const BoxCheck seen = check_box(frame, game::WHITE, drawn_x, drawn_y, 5, 15);
+    if (c.shows) {
+        ASSERT_EQ(bullets.size(), 1u);
+        EXPECT_EQ(bullets[0].x, drawn_x);
+        EXPECT_EQ(bullets[0].y, drawn_y);
+        EXPECT_EQ(seen.in_color, 75);
+        EXPECT_EQ(seen.box_pixels_in_color, 75);
+    } else {
+        EXPECT_TRUE(bullets.empty());
+        EXPECT_EQ(check_box(frame, kBlack, 0, 0, game::SCREEN_W, game::SCREEN_H).in_color,
+                  game::SCREEN_W * game::SCREEN_H);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FireTest, ::testing::ValuesIn(kFireCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// On the frame of a whole game.
+
+TEST(PlayerShip, DrawnAsAWhiteBoxAtTheCentreOnLevelOne) {
+    support::Driver d;
+    d.frame(1000);
+    ASSERT_EQ(d.frame(1016, {}, {support::key_down(keys::NUM_1)}), game::GameState::playing);
+    int mismatches = 0;
+    for (int py = 275; py < 325; ++py) {
+        for (int px = 365; px < 435; ++px) {
+            const bool inside = px >= 375 && px < 425 && py >= 285 && py < 315;
+            const Color expected = inside ? game::WHITE : kBlack;
+            if (!(d.pixel(px, py) == expected)) ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(PlayerShip, HeldKeysMoveItInAFrameOfPlay) {
+    support::Driver d;
+    d.frame(1000, {}, {support::key_down(keys::NUM_1)});
+    for (int frame = 1; frame <= 3; ++frame) d.frame(1000 + 16 * frame, {keys::A, keys::S});
+    EXPECT_EQ(d.game.game_player.x, 375 - 21);
+    EXPECT_EQ(d.game.game_player.y, 285 + 21);
+    EXPECT_EQ(d.pixel(354, 306), game::WHITE);
+    EXPECT_EQ(d.pixel(353, 306), kBlack);
+    EXPECT_EQ(d.pixel(404, 306), kBlack);
+}
+
+}  // namespace
