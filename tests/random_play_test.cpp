@@ -1,0 +1,240 @@
+// Random play: seeded streams of frames through the real loop, with every
+// invariant checked after every frame. The normal run plays 100,000 frames in
+// all; BRELVANE_RANDOM_FRAMES=1000000 plays a million, and
+// BRELVANE_RANDOM_SEED picks other streams.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "support/frame_stream.hpp"
+#include "support/invariants.hpp"
+
+namespace {
+
+namespace keys = platform::keys;
+using game::EnemyType;
+
+std::uint64_t env_number(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    return std::strtoull(text, nullptr, 10);
+}
+
+// The frames are shared among a few streams, each its own test, so that CTest
+// runs them side by side.
+constexpr std::uint64_t STREAMS = 4;
+
+class RandomPlay : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(RandomPlay, EveryFrameKeepsEveryInvariant) {
+    const std::uint64_t total = env_number("BRELVANE_RANDOM_FRAMES", 100000);
+    const std::uint64_t frames = (total + STREAMS - 1) / STREAMS;
+    const std::uint64_t seed = env_number("BRELVANE_RANDOM_SEED", 1) * 1000 + GetParam();
+    support::SeededBytes bytes(seed);
+    const support::PlayReport report = support::play(bytes, frames, seed);
+
+    EXPECT_EQ(report.violation, "");
+    EXPECT_EQ(report.frames, frames);
+    std::cout << "random play, seed " << seed << ": " << report.frames << " frames in "
+              << report.runs << " runs; frames level_select " << report.frames_by_state[0]
+              << ", playing " << report.frames_by_state[1] << ", shop_open "
+              << report.frames_by_state[2] << ", game_over " << report.frames_by_state[3]
+              << "; level starts " << report.level_starts << ", games lost "
+              << report.games_lost << ", amulets bought " << report.amulets_bought
+              << ", hits survived " << report.hits_survived << ", best score "
+              << report.best_score << ", most hp " << report.most_hp << '\n';
+    // A stream that never got deep into a game would prove little: every state
+    // and buying must have been reached.
+    if (frames >= 25000) {
+        for (std::uint64_t seen : report.frames_by_state) EXPECT_GT(seen, 500u);
+        EXPECT_GT(report.runs, 2u);
+        EXPECT_GT(report.level_starts, 20u);
+        EXPECT_GT(report.amulets_bought, 0u);
+        EXPECT_GE(report.best_score, game::amulet_price);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, RandomPlay, testing::Range<std::uint64_t>(0, STREAMS));
+
+// --- the decoder -----------------------------------------------------------
+
+struct DecodeCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t step_ms;
+    std::vector<platform::KeyCode> toggled;
+    std::vector<platform::Event> events;
+};
+
+class Decode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decode, ReadsOneFrame) {
+    const DecodeCase& c = GetParam();
+    support::InputBytes source(c.bytes);
+    const support::FrameBytes frame = support::read_frame(source);
+    EXPECT_EQ(frame.step_ms, c.step_ms);
+    EXPECT_EQ(frame.toggled, c.toggled);
+    EXPECT_EQ(frame.events, c.events);
+    EXPECT_TRUE(source.exhausted());
+}
+
+const auto kd = support::key_down;
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, Decode,
+    testing::Values(
+        DecodeCase{"sixty_a_second", {0x10}, 17, {}, {}},
+        DecodeCase{"even_kind_is_16", {0x20}, 16, {}, {}},
+        DecodeCase{"burst_of_1ms", {0x00, 8}, 1, {}, {}},
+        DecodeCase{"slow_frame", {0xC0, 2}, 20, {}, {}},
+        DecodeCase{"stall", {0xE0, 0x01, 0x00}, 274 + 256, {}, {}},
+        DecodeCase{"machine_slept", {0xF0, 59}, 60000, {}, {}},
+        DecodeCase{"one_held_toggle", {0x12, 0}, 17, {keys::W}, {}},
+        DecodeCase{"two_held_toggles", {0x13, 24, 48}, 17, {keys::A, keys::S}, {}},
+        DecodeCase{"one_event", {0x18, 0}, 17, {}, {kd(keys::UP)}},
+        DecodeCase{"two_events_in_order", {0x1C, 48, 64}, 17, {}, {kd(keys::P), kd(keys::B)}},
+        DecodeCase{"rare_escape", {0x18, 255, 0}, 17, {}, {kd(keys::ESCAPE)}},
+        DecodeCase{"rare_quit", {0x18, 255, 40}, 17, {}, {support::quit_event()}},
+        DecodeCase{"rare_unnamed", {0x18, 255, 200}, 17, {}, {kd('m')}},
+        DecodeCase{"toggles_before_events", {0x1A, 24, 254}, 17, {keys::A}, {kd(keys::SPACE)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Decode, EveryKeyTheGameNamesCanArrive) {
+    const auto events = support::event_keys();
+    const auto held = support::held_keys();
+    auto has = [](std::span<const platform::KeyCode> table, platform::KeyCode key) {
+        return std::find(table.begin(), table.end(), key) != table.end();
+    };
+    // Escape comes through the rare slot, checked by the table above.
+    for (platform::KeyCode key : {keys::SPACE, keys::NUM_1, keys::NUM_2, keys::NUM_3, keys::B,
+                                  keys::P, keys::R, keys::X, keys::UP, keys::DOWN, keys::LEFT,
+                                  keys::RIGHT, keys::KEYPAD_1, keys::W, keys::A, keys::S, keys::D}) {
+        EXPECT_TRUE(has(events, key)) << platform::key_name(key);
+    }
+    for (platform::KeyCode key : {keys::W, keys::A, keys::S, keys::D}) {
+        EXPECT_TRUE(has(held, key)) << platform::key_name(key);
+    }
+    EXPECT_TRUE(has(events, 'q')) << "keys the game does not name must come too";
+    EXPECT_TRUE(has(held, 'q'));
+}
+
+// --- the checker catches what it claims to ---------------------------------
+
+// A level in progress with two enemies, bullets of both sides and a score,
+// placed by hand far from the ship, so one quiet frame of play moves them all.
+class Checker : public testing::Test {
+protected:
+    void SetUp() override {
+        driver.frame(1000, {}, {support::key_down(keys::NUM_1)});
+        game::Game& g = driver.game;
+        g.enemies_list = {{100, 100.0, EnemyType::red, 2}, {300, 200.0, EnemyType::blue, 1}};
+        g.enemy_bullets_list = {{600.0, 50.0, EnemyType::white}};
+        g.player_bullets_list = {{500, 400, 0, -1}};
+        g.score_num = 100;
+        before = support::StateSnapshot::of(g, game::shop_state);
+        driver.frame(1016);
+    }
+
+    std::string judge() {
+        std::string fault = support::check_state(driver.game, game::shop_state);
+        if (fault.empty()) {
+            fault = support::check_transition(before, driver.game, game::shop_state,
+                                              game::GameState::playing, {});
+        }
+        return fault;
+    }
+
+    support::Driver driver;
+    support::StateSnapshot before;
+};
+
+TEST_F(Checker, AcceptsAnUntouchedFrame) { EXPECT_EQ(judge(), ""); }
+
+struct Fault {
+    const char* name;
+    std::function<void(game::Game&, game::ShopState&)> apply;
+    const char* expected;  // a part of the message
+};
+
+class CheckerFaults : public Checker, public testing::WithParamInterface<Fault> {};
+
+TEST_P(CheckerFaults, NamesTheBrokenRule) {
+    GetParam().apply(driver.game, game::shop_state);
+    const std::string fault = judge();
+    EXPECT_NE(fault.find(GetParam().expected), std::string::npos) << "got: " << fault;
+}
+
+using G = game::Game;
+using S = game::ShopState;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CheckerFaults,
+    testing::Values(
+        Fault{"ship_off_grid", [](G& g, S&) { g.game_player.x += 1; }, "off its grid"},
+        Fault{"ship_beyond_right", [](G& g, S&) { g.game_player.x = 760; }, "out of bounds"},
+        Fault{"ship_above_top", [](G& g, S&) { g.game_player.y = -9; }, "out of bounds"},
+        Fault{"ship_grew", [](G& g, S&) { g.game_player.w = 51; }, "size or speed"},
+        Fault{"ship_faster", [](G& g, S&) { g.game_player.speed = 8; }, "size or speed"},
+        Fault{"no_direction", [](G& g, S&) { g.game_player.current_dir = game::Direction(7); },
+              "current_dir"},
+        Fault{"eleven_amulets", [](G&, S& s) { s.amulet_num = 11; }, "amulet_num 11"},
+        Fault{"negative_amulets", [](G&, S& s) { s.amulet_num = -1; }, "amulet_num -1"},
+        Fault{"eleven_hp", [](G&, S& s) { s.hp_num = 11; }, "above 10"},
+        Fault{"no_hp_in_play", [](G&, S& s) { s.hp_num = 0; }, "hp_num 0 during play"},
+        Fault{"shop_after_game", [](G& g, S& s) { g.game_active_flag = false; s.shop_open = true; },
+              "shop_open"},
+        Fault{"active_without_level", [](G& g, S&) { g.current_level_num = 0; },
+              "game_active_flag"},
+        Fault{"negative_score", [](G& g, S&) { g.score_num = -5; }, "negative"},
+        Fault{"enemy_beyond_right", [](G& g, S&) { g.enemies_list[0].x = 761; }, "0..760"},
+        Fault{"enemy_overhealed", [](G& g, S&) { g.enemies_list[0].hp = 3; }, "outside 1..2"},
+        Fault{"enemy_dead_but_listed", [](G& g, S&) { g.enemies_list[1].hp = 0; }, "outside 1..1"},
+        Fault{"bullet_without_step", [](G& g, S&) { g.player_bullets_list[0].dy = 0; }, "step"},
+        Fault{"ship_jumped", [](G& g, S&) { g.game_player.x += 14; }, "jumped"},
+        Fault{"enemies_swapped",
+              [](G& g, S&) { std::swap(g.enemies_list[0], g.enemies_list[1]); }, "new enemy"},
+        Fault{"spawn_at_front", [](G& g, S&) {
+                  g.enemies_list.insert(g.enemies_list.begin(), {200, -29.0, EnemyType::red, 2});
+              }, "creation order"},
+        Fault{"enemy_fell_too_far", [](G& g, S&) { g.enemies_list[1].y += 1; }, "new enemy"},
+        Fault{"two_spawns", [](G& g, S&) {
+                  g.enemies_list.push_back({10, -29.0, EnemyType::red, 2});
+                  g.enemies_list.push_back({20, -29.0, EnemyType::red, 2});
+              }, "grew by 2"},
+        Fault{"bullet_from_nowhere", [](G& g, S&) { g.player_bullets_list.push_back({1, 1, 1, 0}); },
+              "presses of Space"},
+        Fault{"pink_shoots", [](G& g, S&) {
+                  g.enemy_bullets_list.push_back({10.0, 10.0, EnemyType::pink});
+              }, "cannot shoot"},
+        Fault{"score_from_nothing", [](G& g, S&) { g.score_num += 10; }, "score went"},
+        Fault{"purchase_without_b", [](G& g, S& s) {
+                  g.score_num -= 50;
+                  ++s.amulet_num;
+              }, "score went"},
+        Fault{"kill_not_scored", [](G& g, S&) { g.enemies_list.pop_back(); }, "score went"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rules that must let the real game through: a kill scores exactly its
+// kind's score, and a level start from the game-over screen starts afresh.
+TEST_F(Checker, AcceptsAKillScoredByItsKind) {
+    game::Game& g = driver.game;
+    g.enemies_list.pop_back();  // the blue one, 1 hp, died this frame
+    g.score_num += game::enemy_type(EnemyType::blue).score;
+    EXPECT_EQ(judge(), "");
+}
+
+TEST_F(Checker, AcceptsALevelStartFromGameOver) {
+    game::Game& g = driver.game;
+    g.game_active_flag = false;
+    before = support::StateSnapshot::of(g, game::shop_state);
+    const std::vector<platform::Event> events{support::key_down(keys::R),
+                                              support::key_down(keys::NUM_2)};
+    const game::GameState updated = driver.frame(1032, {}, events);
+    ASSERT_EQ(updated, game::GameState::playing);
+    EXPECT_EQ(support::check_transition(before, g, game::shop_state, updated, events), "");
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "support/frame_stream.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+
+#include "support/invariants.hpp"
+
+namespace support {
+
+namespace keys = platform::keys;
+using platform::KeyCode;
+
+namespace {
+
+// Keys the game never names, so they must change nothing.
+constexpr std::array<KeyCode, 10> UNNAMED{'q', 'e', 'z', '4', '0', '\r', '\t',
+                                          keys::scancode_key(58),    // F1
+                                          keys::scancode_key(90),    // Keypad 2
+                                          keys::scancode_key(225)};  // Left Shift
+
+struct Weighted {
+    KeyCode key;
+    int weight;
+};
+
+// A table of 256 entries in which each key fills as many slots as its weight;
+// the rest are filled with `filler`.
+template <std::size_t N>
+std::array<KeyCode, 256> spread(const std::array<Weighted, N>& weights, KeyCode filler) {
+    std::array<KeyCode, 256> table{};
+    std::size_t at = 0;
+    for (const Weighted& w : weights) {
+        for (int i = 0; i < w.weight && at < table.size(); ++i) table[at++] = w.key;
+    }
+    for (KeyCode key : UNNAMED) {
+        for (int i = 0; i < 4 && at < table.size(); ++i) table[at++] = key;
+    }
+    while (at < table.size()) table[at++] = filler;
+    return table;
+}
+
+// The last slot of the event table stands for the rare keys that end a run.
+constexpr std::size_t RARE_SLOT = 255;
+
+const std::array<KeyCode, 256>& event_table() {
+    static const std::array<KeyCode, 256> table = spread(
+        std::array<Weighted, 16>{{{keys::UP, 12}, {keys::DOWN, 12}, {keys::LEFT, 12},
+                                  {keys::RIGHT, 12}, {keys::P, 8}, {keys::B, 28}, {keys::X, 2},
+                                  {keys::NUM_1, 8}, {keys::NUM_2, 8}, {keys::NUM_3, 8},
+                                  {keys::R, 14}, {keys::W, 3}, {keys::A, 3}, {keys::S, 3},
+                                  {keys::D, 3}, {keys::KEYPAD_1, 4}}},
+        keys::SPACE);
+    return table;
+}
+
+const std::array<KeyCode, 256>& held_table() {
+    static const std::array<KeyCode, 256> table = spread(
+        std::array<Weighted, 17>{{{keys::W, 24}, {keys::A, 24}, {keys::S, 24}, {keys::D, 24},
+                                  {keys::UP, 8}, {keys::DOWN, 8}, {keys::LEFT, 8}, {keys::RIGHT, 8},
+                                  {keys::SPACE, 8}, {keys::NUM_1, 4}, {keys::P, 4}, {keys::B, 4},
+                                  {keys::X, 4}, {keys::R, 4}, {keys::ESCAPE, 4},
+                                  {keys::KEYPAD_1, 4}, {keys::NUM_2, 4}}},
+        'q');
+    return table;
+}
+
+platform::Event read_event(ByteSource& source) {
+    const std::uint8_t slot = source.next();
+    if (slot != RARE_SLOT) return key_down(event_table()[slot]);
+    const std::uint8_t which = source.next();
+    if (which < 32) return key_down(keys::ESCAPE);
+    if (which < 48) return quit_event();
+    return key_down('m');
+}
+
+std::uint64_t read_step(ByteSource& source, int kind) {
+    switch (kind) {
+    case 0: return 1 + source.next() % 8;           // a burst of quick frames
+    case 12:
+    case 13: return 18 + source.next();             // a slow frame
+    case 14: {                                      // a stall
+        const unsigned high = source.next();
+        return 274 + ((high << 8) | source.next()) % 16000;
+    }
+    case 15: return 1000 * (1 + source.next() % 60);  // the machine slept
+    default: return 16 + static_cast<std::uint64_t>(kind & 1);  // 60 frames a second
+    }
+}
+
+game::GameState drive(Driver& driver, std::uint64_t time, const std::vector<KeyCode>& held,
+                      const std::vector<platform::Event>& events) {
+    platform::set_manual_ticks(time);
+    game::FrameInput input{time, platform::KeySnapshot{held}, events};
+    game::Services services{driver.screen, fonts(), driver.random};
+    return game::run_frame(driver.game, input, services);
+}
+
+std::string describe(const std::vector<platform::Event>& events) {
+    std::ostringstream out;
+    out << '[';
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (i != 0) out << ", ";
+        if (events[i].kind == platform::Event::Kind::quit) {
+            out << "quit";
+        } else {
+            out << platform::key_name(events[i].key);
+        }
+    }
+    out << ']';
+    return out.str();
+}
+
+}  // namespace
+
+FrameBytes read_frame(ByteSource& source) {
+    const std::uint8_t head = source.next();
+    constexpr std::array<int, 4> counts{0, 0, 1, 2};
+    FrameBytes frame;
+    frame.step_ms = read_step(source, head >> 4);
+    for (int i = 0; i < counts[head & 3]; ++i) frame.toggled.push_back(held_table()[source.next()]);
+    for (int i = 0; i < counts[(head >> 2) & 3]; ++i) frame.events.push_back(read_event(source));
+    return frame;
+}
+
+std::span<const KeyCode> event_keys() { return event_table(); }
+std::span<const KeyCode> held_keys() { return held_table(); }
+
+PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed) {
+    PlayReport report;
+    std::optional<Driver> driver;
+    driver.emplace(seed);
+    InvariantChecker checker;
+    std::vector<KeyCode> held;
+    std::uint64_t now = 0;
+    while (report.frames < max_frames && !source.exhausted()) {
+        const FrameBytes frame = read_frame(source);
+        for (KeyCode key : frame.toggled) {
+            const auto at = std::find(held.begin(), held.end(), key);
+            if (at == held.end()) {
+                held.push_back(key);
+            } else {
+                held.erase(at);
+            }
+        }
+        now += frame.step_ms;
+        const game::Game& game = driver->game;
+        const int level_before = game.current_level_num;
+        const bool active_before = game.game_active_flag;
+        const int amulets_before = game::shop_state.amulet_num;
+        const game::Millis hit_before = game.hit_happened;
+
+        const game::GameState updated = drive(*driver, now, held, frame.events);
+        ++report.frames;
+        ++report.frames_by_state[static_cast<std::size_t>(updated)];
+        if (std::string fault = checker.check(game, updated, frame.events); !fault.empty()) {
+            std::ostringstream out;
+            out << "frame " << report.frames << " of run " << report.runs << " (time " << now
+                << " ms, events " << describe(frame.events) << ", state "
+                << game::state_name(updated) << "): " << fault;
+            report.violation = out.str();
+            return report;
+        }
+        if (level_before == 0 && game.current_level_num != 0) ++report.level_starts;
+        if (active_before && !game.game_active_flag) ++report.games_lost;
+        if (game::shop_state.amulet_num > amulets_before) {
+            report.amulets_bought += static_cast<std::uint64_t>(game::shop_state.amulet_num - amulets_before);
+        }
+        if (game.hit_happened != hit_before && game.game_active_flag) ++report.hits_survived;
+        report.best_score = std::max(report.best_score, game.score_num);
+        report.most_hp = std::max(report.most_hp, game::shop_state.hp_num);
+
+        if (!game.running) {
+            // The real game would exit here; the next run is a fresh process.
+            driver.reset();
+            driver.emplace(seed + report.runs);
+            checker.restart();
+            held.clear();
+            now = 0;
+            ++report.runs;
+        }
+    }
+    return report;
+}
+
+}  // namespace support
