@@ -420,6 +420,41 @@ TEST_F(EnemyPass, RedNeedsHitsInTwoFramesAndItsBarShrinks) {
     EXPECT_EQ(run_of(game::RED, 100, 201), 40) << "the body";
 }
 
+TEST_F(EnemyPass, AnEnemyHitThisFrameIsNotTestedForContact) {
+    // Enemies over the ship at (300, 300); a bullet, when there, lies in them.
+    const struct {
+        const char* name;
+        Enemy enemy;
+        bool bullet;
+        bool contact;
+        std::size_t left;
+        int score;
+    } cases[] = {
+        {"red hit, survives", {300, 299.0, EnemyType::red, 2}, true, false, 1, 0},
+        {"red not hit", {300, 299.0, EnemyType::red, 1}, false, true, 1, 0},
+        {"blue hit, destroyed", {300, 299.0, EnemyType::blue, 1}, true, false, 0, 20},
+        {"blue not hit", {300, 299.0, EnemyType::blue, 1}, false, true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.x = 300;
+        player.y = 300;
+        enemies = {c.enemy};
+        player_bullets.clear();
+        if (c.bullet) player_bullets = {{310, 305, 0, -1}};
+        const auto result = pass();
+        EXPECT_EQ(result.game_over, c.contact);
+        EXPECT_EQ(enemies.size(), c.left);
+        EXPECT_EQ(result.score, c.score);
+    }
+    // The red that survived its hit still lies on the ship: the next frame,
+    // with no bullet in it, brings the contact.
+    enemies = {{300, 299.0, EnemyType::red, 2}};
+    player_bullets = {{310, 305, 0, -1}};
+    EXPECT_FALSE(pass().game_over);
+    EXPECT_TRUE(pass().game_over);
+}
+
 struct BottomCase {
     const char* name;
     EnemyType type;
