@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Runs the real game where something it needs is missing and checks that it
+# says so: exactly one line on stderr naming what failed, nothing on stdout,
+# a non-zero exit status of its own (not a signal, so no crash and no core
+# dump), and no hang.
+#   tests/failures_test.sh GAME CASE
+# CASE is one of: no_display, no_font, unreadable_font, no_renderer.
+set -uo pipefail
+game=${1:?usage: failures_test.sh GAME CASE}
+case_name=${2:?usage: failures_test.sh GAME CASE}
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts a private X server of the given colour depth and sets DISPLAY to it.
+start_x() {
+  local depth=$1
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.05
+  done
+  [[ -s "$work/display" ]] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# A fontconfig setup of our own: a font directory and a cache that only this
+# test uses.
+font_config() {
+  mkdir -p "$work/fonts" "$work/cache"
+  cat >"$work/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>$1<cachedir>$work/cache</cachedir></fontconfig>
+CONF
+  export FONTCONFIG_FILE="$work/fonts.conf"
+}
+
+case "$case_name" in
+  no_display)
+    unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+    expected="no display available"
+    ;;
+  no_font)
+    # fontconfig knows no font directory at all.
+    start_x 24
+    font_config ""
+    expected="no usable font"
+    ;;
+  unreadable_font)
+    # fontconfig's cache still names the face, but the file itself is now
+    # empty: truncating a file leaves its directory's time alone, so the cache
+    # stays trusted and the game gets a path it cannot open.
+    start_x 24
+    face=$(fc-match -f '%{file}' 'sans-serif:bold')
+    font_config "<dir>$work/fonts</dir>"
+    cp "$face" "$work/fonts/face.ttf"
+    fc-cache "$work/fonts"
+    : >"$work/fonts/face.ttf"
+    expected="cannot open font '$work/fonts/face.ttf'"
+    ;;
+  no_renderer)
+    # An 8-bit palette screen: the window opens, but no renderer of SDL can
+    # draw into it. (SDL_RENDER_DRIVER=nonexistent is no test: SDL 2 falls
+    # back to the other drivers when the named one is unknown.)
+    start_x 8
+    expected="cannot create the renderer"
+    ;;
+  *) echo "unknown case $case_name"; exit 2 ;;
+esac
+
+# In a sanitizer build, leak reports would add lines of their own: the X and
+# D-Bus libraries that SDL loads leave some allocations behind, and SDL unloads
+# them before exit, so their frames cannot even be named in a suppression.
+# Leaks are tools/memcheck.sh's business; here only the message counts.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+timeout --kill-after=5 20 "$game" >"$work/out" 2>"$work/err" </dev/null
+status=$?
+lines=$(wc -l <"$work/err")
+
+fail() {
+  echo "FAIL ($case_name): $1"
+  echo "exit status: $status"
+  echo "--- stderr"; cat "$work/err"
+  echo "--- stdout"; cat "$work/out"
+  exit 1
+}
+[[ $status -eq 124 || $status -eq 137 ]] && fail "the game did not exit"
+[[ $status -ge 128 ]] && fail "killed by signal $((status - 128))"
+[[ $status -eq 0 ]] && fail "exit status 0"
+[[ -s "$work/out" ]] && fail "wrote to stdout"
+[[ $lines -eq 1 ]] || fail "$lines lines on stderr, not 1"
+grep -qF -- "$expected" "$work/err" || fail "stderr does not name '$expected'"
+echo "ok ($case_name, exit status $status): $(cat "$work/err")"
