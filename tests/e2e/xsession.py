@@ -150,11 +150,26 @@ class Game:
 
     def __enter__(self):
         need_tools("xdotool", "xwininfo", "xwd")
-        self.process = subprocess.Popen([self.binary], env=self.server.env(),
+        self.process = subprocess.Popen([self.binary], env=self.game_env(),
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         text=True, preexec_fn=_die_with_parent)
         self.window = poll("the game's window to be mapped", 20.0, self._find_window, 0.05)
         return self
+
+    def game_env(self):
+        env = self.server.env()
+        # In a sanitizer build, LeakSanitizer would fail every run at exit on
+        # allocations that are not the game's: libdbus keeps the D-Bus state
+        # that SDL's X11 start-up creates (screensaver, input method), and
+        # Mesa's swrast DRI driver leaks and is unloaded before the report, so
+        # its frames cannot even be named in a suppression. Leak checking of
+        # the game's own code is the headless tests' job; here AddressSanitizer
+        # and UndefinedBehaviorSanitizer still end the game with a non-zero
+        # status on any memory or undefined-behaviour error. A build without
+        # sanitizers ignores the variable.
+        options = env.get("ASAN_OPTIONS", "")
+        env["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
+        return env
 
     def _find_window(self):
         if self.process.poll() is not None:
