@@ -17,16 +17,10 @@ using game::EnemyBullet;
 using game::EnemyType;
 using game::PlayerBullet;
 using platform::Color;
+using support::cleared_frame;
 namespace keys = platform::keys;
 
 constexpr Color kBlack{0, 0, 0};
-
-platform::Frame cleared_frame() {
-    support::layer();
-    platform::Frame frame = platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H);
-    frame.clear();
-    return frame;
-}
 
 int count_color(const platform::Frame& frame, Color color) {
     int count = 0;

@@ -19,6 +19,7 @@
 namespace {
 
 using platform::Color;
+using support::cleared_frame;
 using platform::Event;
 using platform::Frame;
 using platform::KeyCode;
@@ -26,13 +27,6 @@ namespace keys = platform::keys;
 
 constexpr Color kWhite{255, 255, 255};
 constexpr Color kBlack{0, 0, 0};
-
-Frame fresh_frame() {
-    support::layer();
-    Frame frame = Frame::offscreen(800, 600);
-    frame.clear();
-    return frame;
-}
 
 // ---------------------------------------------------------------------------
 // Rounding of real-number rectangles.
@@ -96,7 +90,7 @@ class FillRectTest : public ::testing::TestWithParam<FillCase> {};
 // neighbour is touched.
 TEST_P(FillRectTest, CoversExactlyTheRoundedPixels) {
     const FillCase& c = GetParam();
-    Frame frame = fresh_frame();
+    Frame frame = cleared_frame();
     frame.fill_rect(kWhite, c.x, c.y, c.w, c.h);
     const auto across = platform::pixel_span(c.x, c.w);
     const auto down = platform::pixel_span(c.y, c.h);
@@ -122,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FillRectTest, ::testing::ValuesIn(kFillCases),
 // Outline, translucent panel and text.
 
 TEST(OutlineRect, BorderOfTwoPixelsInsideTheRectangle) {
-    Frame frame = fresh_frame();
+    Frame frame = cleared_frame();
     constexpr int x = 230, y = 180, w = 40, h = 60, line = 2;
     frame.outline_rect(kWhite, x, y, w, h, line);
     int mismatches = 0;
@@ -158,7 +152,7 @@ class PanelTest : public ::testing::TestWithParam<PanelCase> {};
 // Black at alpha a over a channel c leaves c * (255 - a) / 255.
 TEST_P(PanelTest, BlendsBlackOverTheFrame) {
     const PanelCase& c = GetParam();
-    Frame frame = fresh_frame();
+    Frame frame = cleared_frame();
     frame.fill_rect(c.under, 0, 0, 800, 600);
     frame.translucent_panel(500, 400, c.alpha, 150, 100);
     const auto blended = [&](std::uint8_t channel) {
@@ -196,7 +190,7 @@ void stripes(Frame& frame) {
 }
 
 TEST(Text, EmptyTextIsZeroWideAndDrawsNothing) {
-    Frame frame = fresh_frame();
+    Frame frame = cleared_frame();
     stripes(frame);
     const std::vector<Color> before = all_pixels(frame);
     for (const platform::Font* font :

@@ -16,18 +16,12 @@ using game::Direction;
 using game::Player;
 using game::PlayerBullet;
 using platform::Color;
+using support::cleared_frame;
 using platform::KeyCode;
 using platform::KeySnapshot;
 namespace keys = platform::keys;
 
 constexpr Color kBlack{0, 0, 0};
-
-platform::Frame cleared_frame() {
-    support::layer();
-    platform::Frame frame = platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H);
-    frame.clear();
-    return frame;
-}
 
 // The pixels of `frame` in `color`, and whether they are exactly the box.
 struct BoxCheck {

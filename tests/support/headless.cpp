@@ -13,6 +13,13 @@ const game::Fonts& fonts() {
     return instance;
 }
 
+platform::Frame cleared_frame() {
+    layer();
+    platform::Frame frame = platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H);
+    frame.clear();
+    return frame;
+}
+
 platform::Event key_down(platform::KeyCode key) {
     return {platform::Event::Kind::key_down, key};
 }

@@ -14,6 +14,9 @@ namespace support {
 platform::Platform& layer();
 const game::Fonts& fonts();
 
+// An 800 x 600 offscreen frame cleared to black, for drawing one module alone.
+platform::Frame cleared_frame();
+
 platform::Event key_down(platform::KeyCode key);
 platform::Event quit_event();
 
