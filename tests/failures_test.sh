@@ -4,7 +4,8 @@
 # a non-zero exit status of its own (not a signal, so no crash and no core
 # dump), and no hang.
 #   tests/failures_test.sh GAME CASE
-# CASE is one of: no_display, no_font, unreadable_font, no_renderer.
+# CASE is one of: no_display, unserved_x_display, unserved_wayland_display,
+# no_font, unreadable_font, no_renderer.
 set -uo pipefail
 game=${1:?usage: failures_test.sh GAME CASE}
 case_name=${2:?usage: failures_test.sh GAME CASE}
@@ -47,6 +48,17 @@ CONF
 case "$case_name" in
   no_display)
     unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+    expected="no display available"
+    ;;
+  unserved_x_display | unserved_wayland_display)
+    # A display that nobody serves: SDL would otherwise fall back to its
+    # invisible offscreen driver and report success.
+    unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+    if [[ $case_name == unserved_x_display ]]; then
+      export DISPLAY=:987
+    else
+      export WAYLAND_DISPLAY=brelvane-nowhere-987 XDG_RUNTIME_DIR="$work"
+    fi
     expected="no display available"
     ;;
   no_font)
