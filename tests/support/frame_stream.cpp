@@ -88,14 +88,6 @@ std::uint64_t read_step(ByteSource& source, int kind) {
     }
 }
 
-game::GameState drive(Driver& driver, std::uint64_t time, const std::vector<KeyCode>& held,
-                      const std::vector<platform::Event>& events) {
-    platform::set_manual_ticks(time);
-    game::FrameInput input{time, platform::KeySnapshot{held}, events};
-    game::Services services{driver.screen, fonts(), driver.random};
-    return game::run_frame(driver.game, input, services);
-}
-
 std::string describe(const std::vector<platform::Event>& events) {
     std::ostringstream out;
     out << '[';
@@ -150,7 +142,7 @@ PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed
         const int amulets_before = game::shop_state.amulet_num;
         const game::Millis hit_before = game.hit_happened;
 
-        const game::GameState updated = drive(*driver, now, held, frame.events);
+        const game::GameState updated = driver->frame(now, held, frame.events);
         ++report.frames;
         ++report.frames_by_state[static_cast<std::size_t>(updated)];
         if (std::string fault = checker.check(game, updated, frame.events); !fault.empty()) {

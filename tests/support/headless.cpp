@@ -34,10 +34,10 @@ Driver::Driver(std::uint64_t seed)
 
 Driver::~Driver() { platform::set_manual_ticks(std::nullopt); }
 
-game::GameState Driver::frame(std::uint64_t time, std::initializer_list<platform::KeyCode> held,
+game::GameState Driver::frame(std::uint64_t time, std::vector<platform::KeyCode> held,
                               std::vector<platform::Event> events) {
     platform::set_manual_ticks(time);
-    game::FrameInput input{time, platform::KeySnapshot{held}, std::move(events)};
+    game::FrameInput input{time, platform::KeySnapshot{std::move(held)}, std::move(events)};
     game::Services services{screen, fonts(), random};
     return game::run_frame(game, input, services);
 }

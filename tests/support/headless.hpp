@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "game/main.hpp"
@@ -27,7 +26,7 @@ struct Driver {
     explicit Driver(std::uint64_t seed = 1);
     ~Driver();
 
-    game::GameState frame(std::uint64_t time, std::initializer_list<platform::KeyCode> held = {},
+    game::GameState frame(std::uint64_t time, std::vector<platform::KeyCode> held = {},
                           std::vector<platform::Event> events = {});
     platform::Color pixel(int x, int y) const { return screen.pixel(x, y); }
 
