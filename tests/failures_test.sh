@@ -18,20 +18,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts a private X server of the given colour depth and sets DISPLAY to it.
-start_x() {
-  local depth=$1
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.05
-  done
-  [[ -s "$work/display" ]] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-  export DISPLAY=":$(head -1 "$work/display")"
-}
+# A private X server of the given colour depth, with DISPLAY set to it.
+source "$(dirname "$0")/../tools/private-x.sh"
+start_x() { start_private_x "$work" "$1" || exit 1; }
 
 # A fontconfig setup of our own: a font directory and a cache that only this
 # test uses.

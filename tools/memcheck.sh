@@ -34,12 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
+source tools/private-x.sh
+start_private_x "$work"
 
 # shellcheck disable=SC2086
 valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite \

@@ -1,0 +1,22 @@
+# Sourced, not run: `start_private_x WORKDIR [DEPTH]` starts an Xvfb of our
+# own on a display number it picks itself (it writes the number to a file
+# descriptor), exports DISPLAY for it and leaves the server's pid in
+# `xvfb_pid` for the caller's cleanup. It fails, with Xvfb's log, when no
+# server comes up within five seconds.
+start_private_x() {
+  local work=$1 depth=${2:-24}
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.05
+  done
+  if [[ ! -s "$work/display" ]]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
