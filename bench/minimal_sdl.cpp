@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
     }
     SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
                                           SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    // The same renderer the game uses (software, on the window's surface), so
+    // the comparison is of the programs and not of two drawing paths.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     const std::string face = face_file();
     TTF_Font* title = TTF_OpenFont(face.c_str(), std::atoi(argv[3]));
     TTF_Font* small = TTF_OpenFont(face.c_str(), std::atoi(argv[4]));

@@ -92,18 +92,18 @@ Fonts init_fonts(const std::string& face_file) {
 
 void draw_text_at(Frame& screen, const Font& font, std::string_view text, Color color, int x,
                   int y) {
-    screen.draw_text(screen.render_text(font, text, color), x, y);
+    screen.draw_text(screen.text_image(font, text, color), x, y);
 }
 
 void draw_text_centred_across(Frame& screen, const Font& font, std::string_view text, Color color,
                               int top) {
-    const platform::TextImage image = screen.render_text(font, text, color);
+    const platform::TextImage& image = screen.text_image(font, text, color);
     screen.draw_text(image, centred_left(image.width()), top);
 }
 
 void draw_text_centred_on(Frame& screen, const Font& font, std::string_view text, Color color,
                           int cx, int cy) {
-    const platform::TextImage image = screen.render_text(font, text, color);
+    const platform::TextImage& image = screen.text_image(font, text, color);
     screen.draw_text(image, cx - image.width() / 2, cy - image.height() / 2);
 }
 
@@ -118,8 +118,8 @@ void draw_level_select(Frame& screen, const Font& title_font, const Font& small_
 void draw_game_info(Frame& screen, const Font& small_font, const Font& tiny_font, int score,
                     int current_level, const Player& player) {
     draw_text_at(screen, small_font, "Score: " + std::to_string(score), WHITE, 10, 10);
-    const platform::TextImage level =
-        screen.render_text(small_font, "Level: " + std::to_string(current_level), BLUE);
+    const platform::TextImage& level =
+        screen.text_image(small_font, "Level: " + std::to_string(current_level), BLUE);
     screen.draw_text(level, SCREEN_W - level.width() - 10, 10);
     draw_text_at(screen, tiny_font, "Fire Dir: "s + std::string(direction_name(player.current_dir)),
                  YELLOW, 10, 40);

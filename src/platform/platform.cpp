@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <unordered_map>
 #include <utility>
 
 namespace platform {
@@ -171,6 +173,8 @@ KeySnapshot sample_keys() {
 }
 
 Font::Font(const std::string& file, int pixel_size) : pixel_size_(pixel_size) {
+    static std::uint64_t fonts_made = 0;
+    id_ = ++fonts_made;
     handle_ = TTF_OpenFont(file.c_str(), pixel_size);
     if (handle_ == nullptr) {
         throw Error("cannot open font '" + file + "': " + TTF_GetError());
@@ -182,11 +186,14 @@ Font::~Font() {
 }
 
 Font::Font(Font&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), pixel_size_(other.pixel_size_) {}
+    : handle_(std::exchange(other.handle_, nullptr)),
+      pixel_size_(other.pixel_size_),
+      id_(std::exchange(other.id_, 0)) {}
 
 Font& Font::operator=(Font&& other) noexcept {
     std::swap(handle_, other.handle_);
     std::swap(pixel_size_, other.pixel_size_);
+    std::swap(id_, other.id_);
     return *this;
 }
 
@@ -239,6 +246,34 @@ TextImage& TextImage::operator=(TextImage&& other) noexcept {
     return *this;
 }
 
+struct Frame::TextCache {
+    struct Entry {
+        TextImage image;
+        bool used = true;
+    };
+    bool enabled = true;
+    std::unordered_map<std::string, Entry> entries;
+    std::deque<TextImage> uncached;  // a deque keeps earlier references valid
+
+    static std::string key(std::uint64_t font_id, std::string_view text, Color color) {
+        std::string k = std::to_string(font_id) + ':';
+        k += static_cast<char>(color.r);
+        k += static_cast<char>(color.g);
+        k += static_cast<char>(color.b);
+        k += text;
+        return k;
+    }
+
+    // Keeps what the frame that just ended drew; forgets the rest.
+    void start_frame() {
+        uncached.clear();
+        std::erase_if(entries, [](const auto& item) { return !item.second.used; });
+        for (auto& item : entries) item.second.used = false;
+    }
+};
+
+Frame::Frame() : texts_(std::make_unique<TextCache>()) {}
+
 Frame Frame::open_window(int width, int height, const std::string& caption) {
     Frame frame;
     frame.width_ = width;
@@ -246,7 +281,13 @@ Frame Frame::open_window(int width, int height, const std::string& caption) {
     frame.window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
     if (frame.window_ == nullptr) fail("cannot open the window");
-    frame.renderer_ = SDL_CreateRenderer(static_cast<SDL_Window*>(frame.window_), -1, 0);
+    // Rectangles and text at 800 x 600 need no GPU: SDL's software renderer
+    // on the window's own surface starts in a fraction of the time a GL
+    // context takes, costs a fraction of the CPU and memory per frame, and
+    // draws exactly the pixels of the offscreen frames the tests read.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    frame.renderer_ =
+        SDL_CreateRenderer(static_cast<SDL_Window*>(frame.window_), -1, SDL_RENDERER_SOFTWARE);
     if (frame.renderer_ == nullptr) fail("cannot create the renderer");
     return frame;
 }
@@ -263,19 +304,22 @@ Frame Frame::offscreen(int width, int height) {
 }
 
 Frame::~Frame() {
+    texts_.reset();  // its textures belong to the renderer
     if (renderer_ != nullptr) SDL_DestroyRenderer(as_renderer(renderer_));
     if (surface_ != nullptr) SDL_FreeSurface(as_surface(surface_));
     if (window_ != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
 }
 
 Frame::Frame(Frame&& other) noexcept
-    : window_(std::exchange(other.window_, nullptr)),
+    : texts_(std::move(other.texts_)),
+      window_(std::exchange(other.window_, nullptr)),
       renderer_(std::exchange(other.renderer_, nullptr)),
       surface_(std::exchange(other.surface_, nullptr)),
       width_(other.width_),
       height_(other.height_) {}
 
 Frame& Frame::operator=(Frame&& other) noexcept {
+    std::swap(texts_, other.texts_);
     std::swap(window_, other.window_);
     std::swap(renderer_, other.renderer_);
     std::swap(surface_, other.surface_);
@@ -285,6 +329,7 @@ Frame& Frame::operator=(Frame&& other) noexcept {
 }
 
 void Frame::clear() {
+    texts_->start_frame();
     SDL_SetRenderDrawBlendMode(as_renderer(renderer_), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(as_renderer(renderer_), 0, 0, 0, 255);
     if (SDL_RenderClear(as_renderer(renderer_)) != 0) fail("cannot clear the frame");
@@ -336,6 +381,25 @@ TextImage Frame::render_text(const Font& font, std::string_view text, Color colo
     return image;
 }
 
+const TextImage& Frame::text_image(const Font& font, std::string_view text, Color color) {
+    TextCache& cache = *texts_;
+    if (!cache.enabled) return cache.uncached.emplace_back(render_text(font, text, color));
+    std::string key = TextCache::key(font.id_, text, color);
+    auto place = cache.entries.find(key);
+    if (place == cache.entries.end()) {
+        place = cache.entries.emplace(std::move(key), TextCache::Entry{render_text(font, text, color)})
+                    .first;
+    }
+    place->second.used = true;
+    return place->second.image;
+}
+
+void Frame::set_text_cache(bool enabled) {
+    texts_->enabled = enabled;
+    texts_->entries.clear();
+    texts_->uncached.clear();
+}
+
 void Frame::draw_text(const TextImage& image, int x, int y) {
     if (image.texture_ == nullptr) return;
     const SDL_Rect dst{x, y, image.width_, image.height_};
@@ -345,17 +409,39 @@ void Frame::draw_text(const TextImage& image, int x, int y) {
     }
 }
 
-Color Frame::pixel(int x, int y) const {
-    if (surface_ == nullptr) throw Error("only an offscreen frame can be read");
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) throw Error("pixel outside the frame");
-    SDL_RenderFlush(as_renderer(renderer_));
-    const SDL_Surface* surface = as_surface(surface_);
+namespace {
+
+Color surface_pixel(const SDL_Surface* surface, int x, int y) {
     Uint32 value = 0;
     std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
                 sizeof value);
     Color color;
     SDL_GetRGB(value, surface->format, &color.r, &color.g, &color.b);
     return color;
+}
+
+}  // namespace
+
+Color Frame::pixel(int x, int y) const {
+    if (surface_ == nullptr) throw Error("only an offscreen frame can be read");
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) throw Error("pixel outside the frame");
+    SDL_RenderFlush(as_renderer(renderer_));
+    return surface_pixel(as_surface(surface_), x, y);
+}
+
+std::vector<std::uint32_t> Frame::pixels() const {
+    if (surface_ == nullptr) throw Error("only an offscreen frame can be read");
+    SDL_RenderFlush(as_renderer(renderer_));
+    // The offscreen surface is always ARGB8888, so a row is already 0xAARRGGBB.
+    const SDL_Surface* surface = as_surface(surface_);
+    std::vector<std::uint32_t> all(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (int y = 0; y < height_; ++y) {
+        std::memcpy(all.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                    static_cast<std::size_t>(width_) * 4);
+    }
+    for (std::uint32_t& value : all) value &= 0xFFFFFF;
+    return all;
 }
 
 void Frame::save_png(const std::string& path) const {

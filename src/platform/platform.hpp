@@ -130,6 +130,7 @@ private:
     friend class Frame;
     void* handle_ = nullptr;
     int pixel_size_ = 0;
+    std::uint64_t id_ = 0;  // tells fonts apart in the text cache, whatever their address
 };
 
 // Path of the system's best match for a sans-serif bold face, via fontconfig.
@@ -175,17 +176,27 @@ public:
     // A black w x h area at `alpha` blended over what is already drawn.
     void translucent_panel(int w, int h, std::uint8_t alpha, int x, int y);
     TextImage render_text(const Font& font, std::string_view text, Color color);
+    // The same image, kept from frame to frame while it is drawn in each:
+    // `clear` drops every image the frame before it did not ask for. The
+    // pixels are those of `render_text`; only the work of making them again
+    // is saved. With the cache off, every call renders anew.
+    const TextImage& text_image(const Font& font, std::string_view text, Color color);
+    void set_text_cache(bool enabled);
     void draw_text(const TextImage& image, int x, int y);
 
     int width() const { return width_; }
     int height() const { return height_; }
     // Offscreen frames only: the pixel as drawn so far, and the picture as PNG.
     Color pixel(int x, int y) const;
+    // Every pixel as 0xRRGGBB, row by row.
+    std::vector<std::uint32_t> pixels() const;
     void save_png(const std::string& path) const;
     std::string caption() const;
 
 private:
-    Frame() = default;
+    struct TextCache;
+    Frame();
+    std::unique_ptr<TextCache> texts_;
     void* window_ = nullptr;
     void* renderer_ = nullptr;
     void* surface_ = nullptr;
