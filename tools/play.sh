@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh play
 cmake -S . -B build/play -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DBRELVANE_TESTS=OFF >/dev/null
-cmake --build build/play -j"$(nproc)"
+cmake --build build/play -j"$(nproc)" --target brelvane-shooter
 exec ./build/play/brelvane-shooter
