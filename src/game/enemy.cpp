@@ -6,6 +6,12 @@ namespace game {
 
 namespace {
 
+// Strict overlap of two boxes: touching edges or corners do not count.
+bool boxes_overlap(double ax, double ay, double aw, double ah, double bx, double by, double bw,
+                   double bh) {
+    return ax < bx + bw && ax + aw > bx && ay < by + bh && ay + ah > by;
+}
+
 // Time since a timer, on the game clock that never runs backwards; a timer set
 // later than `now` (a hand-made state) counts as no time passed.
 Millis elapsed(Millis now, Millis since) { return now > since ? now - since : 0; }
@@ -56,11 +62,6 @@ bool take_hit(Enemy& enemy, std::vector<PlayerBullet>& player_bullets) {
 }
 
 }  // namespace
-
-bool boxes_overlap(double ax, double ay, double aw, double ah, double bx, double by, double bw,
-                   double bh) {
-    return ax < bx + bw && ax + aw > bx && ay < by + bh && ay + ah > by;
-}
 
 Millis spawn_enemy(Millis current_time, Millis enemy_spawn_timer, int current_level,
                    std::vector<Enemy>& enemies, platform::Random& random) {

@@ -44,8 +44,4 @@ EnemyPassResult update_enemies(Frame& screen, int current_level, std::vector<Ene
                                std::vector<PlayerBullet>& player_bullets, const Player& player,
                                const std::vector<EnemyBullet>& enemy_bullets, int score);
 
-// Strict overlap of two boxes: touching edges or corners do not count.
-bool boxes_overlap(double ax, double ay, double aw, double ah, double bx, double by, double bw,
-                   double bh);
-
 }  // namespace game

@@ -452,11 +452,6 @@ void Frame::save_png(const std::string& path) const {
     }
 }
 
-std::string Frame::caption() const {
-    if (window_ == nullptr) return "";
-    return SDL_GetWindowTitle(static_cast<SDL_Window*>(window_));
-}
-
 FrameLimiter::FrameLimiter(int fps) : period_ns_(1'000'000'000 / fps), deadline_ns_(monotonic_ns()) {}
 
 void FrameLimiter::wait() {

@@ -191,7 +191,6 @@ public:
     // Every pixel as 0xRRGGBB, row by row.
     std::vector<std::uint32_t> pixels() const;
     void save_png(const std::string& path) const;
-    std::string caption() const;
 
 private:
     struct TextCache;
