@@ -8,10 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        const replay::Scenario scenario = replay::parse_scenario(text);
-        game::Game game;
-        game::ShopState shop;
-        replay::apply_setup(scenario.setup, game, shop);
+        replay::parse_scenario(text);
     } catch (const replay::ScenarioError&) {
         // A clear refusal is the right answer to a bad file.
     }

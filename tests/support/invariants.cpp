@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "game/state_rules.hpp"
+
 namespace support {
 
 namespace keys = platform::keys;
@@ -20,16 +22,6 @@ std::string say(const Parts&... parts) {
 }
 
 int mod7(int value) { return ((value % 7) + 7) % 7; }
-
-bool valid_type(game::EnemyType type) {
-    return std::find(game::ALL_ENEMY_TYPES.begin(), game::ALL_ENEMY_TYPES.end(), type) !=
-           game::ALL_ENEMY_TYPES.end();
-}
-
-bool valid_dir(game::Direction dir) {
-    return std::find(game::ALL_DIRECTIONS.begin(), game::ALL_DIRECTIONS.end(), dir) !=
-           game::ALL_DIRECTIONS.end();
-}
 
 bool same(double a, double b) { return std::abs(a - b) < 1e-9; }
 
@@ -300,10 +292,10 @@ StateSnapshot StateSnapshot::of(const game::Game& game, const game::ShopState& s
 }
 
 std::string check_state(const game::Game& game, const game::ShopState& shop) {
+    if (const auto rule = game::broken_state_rule(game, shop)) return rule->what;
+    // Beyond the rules of any state: where play from the start can take the
+    // ship and the enemies.
     const game::Player& p = game.game_player;
-    if (p.w != game::PLAYER_W || p.h != game::PLAYER_H || p.speed != game::PLAYER_SPEED) {
-        return say("ship size or speed changed: w ", p.w, ", h ", p.h, ", speed ", p.speed);
-    }
     if (mod7(p.x) != 4 || mod7(p.y) != 5) {
         return say("ship off its grid at (", p.x, ", ", p.y, "): x mod 7 is ", mod7(p.x),
                    ", y mod 7 is ", mod7(p.y));
@@ -311,46 +303,10 @@ std::string check_state(const game::Game& game, const game::ShopState& shop) {
     if (p.x < -3 || p.x > 753 || p.y < -2 || p.y > 572) {
         return say("ship out of bounds at (", p.x, ", ", p.y, ")");
     }
-    if (!valid_dir(p.current_dir)) {
-        return say("current_dir holds no direction (", static_cast<int>(p.current_dir), ")");
-    }
-    if (shop.amulet_num < 0 || shop.amulet_num > game::max_amulet_hold) {
-        return say("amulet_num ", shop.amulet_num, " outside 0..10");
-    }
-    if (shop.hp_num > game::max_hp) return say("hp_num ", shop.hp_num, " above 10");
-    // The last hit point, taken by a hit or spent on X, ends the game at once.
-    if (shop.hp_num < (game.game_active_flag ? 1 : 0)) {
-        return say("hp_num ", shop.hp_num, (game.game_active_flag ? " during play" : ""));
-    }
-    if (game.current_level_num < 0 || game.current_level_num > 3) {
-        return say("current_level_num ", game.current_level_num, " is no level");
-    }
-    if (shop.shop_open && !game.game_active_flag) return "shop_open while the game is not active";
-    if (game.game_active_flag && !game::is_level(game.current_level_num)) {
-        return say("game_active_flag set at level ", game.current_level_num);
-    }
-    if (game.score_num < 0) return say("score_num negative: ", game.score_num);
     for (std::size_t i = 0; i < game.enemies_list.size(); ++i) {
         const game::Enemy& e = game.enemies_list[i];
-        if (!valid_type(e.type)) return say("enemy ", i, " of no known type");
         if (e.x < 0 || e.x > game::SCREEN_W - game::ENEMY_W) {
             return say("enemy ", i, " at x ", e.x, ", outside 0..760");
-        }
-        const int health = game::enemy_type(e.type).health;
-        if (e.hp < 1 || e.hp > health) {
-            return say("enemy ", i, " (", game::enemy_type_name(e.type), ") with hp ", e.hp,
-                       ", outside 1..", health);
-        }
-    }
-    for (std::size_t i = 0; i < game.player_bullets_list.size(); ++i) {
-        const game::PlayerBullet& b = game.player_bullets_list[i];
-        if (std::abs(b.dx) + std::abs(b.dy) != 1) {
-            return say("player bullet ", i, " with step (", b.dx, ", ", b.dy, ")");
-        }
-    }
-    for (std::size_t i = 0; i < game.enemy_bullets_list.size(); ++i) {
-        if (!valid_type(game.enemy_bullets_list[i].type)) {
-            return say("enemy bullet ", i, " of no known type");
         }
     }
     return "";

@@ -25,9 +25,9 @@ struct StateSnapshot {
     static StateSnapshot of(const game::Game& game, const game::ShopState& shop);
 };
 
-// Rules of one state on its own: the ship's grid and bounds, its fixed size
-// and speed, the fire direction, amulets and hit points, the state flags, the
-// enemies' places and health, the bullets' steps and a non-negative score.
+// Rules of one state on its own: the game's own state rules
+// (`game::broken_state_rule`), then what play from the start can reach: the
+// ship's grid and bounds and the enemies' places.
 std::string check_state(const game::Game& game, const game::ShopState& shop);
 
 // Rules between the state before a frame and the state after it:

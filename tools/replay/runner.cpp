@@ -61,9 +61,8 @@ void run_scenario(const Scenario& scenario, std::ostream& trace,
                                             : platform::random_from_entropy();
     ManualClock clock;
 
-    game::Game game;
-    game::shop_state = game::ShopState{};
-    apply_setup(scenario.setup, game, game::shop_state);
+    game::Game game = scenario.start.game;
+    game::shop_state = scenario.start.shop;
     game::Services services{screen, fonts, random};
 
     std::size_t frame_number = 0;

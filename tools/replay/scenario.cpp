@@ -1,12 +1,15 @@
 #include "replay/scenario.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <new>
 
 #include <nlohmann/json.hpp>
+
+#include "game/state_rules.hpp"
 
 namespace replay {
 
@@ -32,19 +35,28 @@ void expect(bool ok, const json& value, const std::string& where, const char* wa
     if (!ok) fail(where, std::string("expected ") + wanted + ", got " + describe(value));
 }
 
+std::string field_path(const std::string& path, std::string_view name) {
+    return path.empty() ? std::string(name) : path + "." + std::string(name);
+}
+
+// Refuses an object with a field `known` does not name, so a misspelt name
+// cannot pass silently as "left out".
+template <typename Known>
+void refuse_unknown(const json& value, const std::string& path, Known known) {
+    expect(value.is_object(), value, path.empty() ? "top level" : path, "an object");
+    for (const auto& item : value.items()) {
+        if (!known(std::string_view(item.key()))) fail(field_path(path, item.key()), "unknown field");
+    }
+}
+
 // The fields of one JSON object, with the path that names them in messages.
-// Any field it does not know is refused, so a misspelt name cannot pass
-// silently as "left out".
 class Fields {
 public:
     Fields(const json& value, std::string path, std::initializer_list<std::string_view> known)
         : value_(value), path_(std::move(path)) {
-        expect(value.is_object(), value, path_.empty() ? "top level" : path_, "an object");
-        for (const auto& item : value.items()) {
-            if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
-                fail(at(item.key()), "unknown field");
-            }
-        }
+        refuse_unknown(value, path_, [&](std::string_view name) {
+            return std::find(known.begin(), known.end(), name) != known.end();
+        });
     }
 
     const json* find(std::string_view name) const {
@@ -58,9 +70,7 @@ public:
         return *found;
     }
 
-    std::string at(std::string_view name) const {
-        return path_.empty() ? std::string(name) : path_ + "." + std::string(name);
-    }
+    std::string at(std::string_view name) const { return field_path(path_, name); }
 
     const std::string& path() const { return path_; }
 
@@ -162,122 +172,159 @@ double read_real_position(const json& value, const std::string& where) {
     return read_real(value, where, -MAX_POSITION, MAX_POSITION);
 }
 
-template <typename Record, typename ReadOne>
-std::vector<Record> read_records(const json& value, const std::string& where, ReadOne read_one) {
+using At = const std::string&;  // the path of a field, for messages
+
+// One field of an object in the file and how it is read onto its target: the
+// one place that knows the field. Fields are read in the table's order.
+
+template <typename Target>
+struct FieldReader {
+    std::string_view name;
+    void (*read)(const json& value, At where, Target& target);
+    bool required = false;
+};
+
+template <typename Target, std::size_t N>
+using FieldTable = std::array<FieldReader<Target>, N>;
+
+template <typename Target, std::size_t N>
+void read_fields(const json& value, const std::string& where, const FieldTable<Target, N>& table,
+                 Target& target) {
+    refuse_unknown(value, where, [&](std::string_view name) {
+        return std::any_of(table.begin(), table.end(),
+                           [&](const FieldReader<Target>& field) { return field.name == name; });
+    });
+    for (const FieldReader<Target>& field : table) {
+        const auto it = value.find(field.name);
+        if (it != value.end()) {
+            field.read(*it, field_path(where, field.name), target);
+        } else if (field.required) {
+            fail(field_path(where, field.name), "missing field");
+        }
+    }
+}
+
+template <typename Record, std::size_t N>
+std::vector<Record> read_records(const json& value, const std::string& where,
+                                 const FieldTable<Record, N>& table) {
     std::vector<Record> records;
     const json& list = read_list(value, where);
-    for (std::size_t i = 0; i < list.size(); ++i) records.push_back(read_one(list[i], indexed(where, i)));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Record record{};
+        read_fields(list[i], indexed(where, i), table, record);
+        records.push_back(record);
+    }
     return records;
 }
 
-game::PlayerBullet read_player_bullet(const json& value, const std::string& where) {
-    const Fields f(value, where, {"x", "y", "dx", "dy"});
-    game::PlayerBullet bullet{read_position(f.need("x"), f.at("x")),
-                              read_position(f.need("y"), f.at("y")),
-                              read_int(f.need("dx"), f.at("dx"), -1, 1),
-                              read_int(f.need("dy"), f.at("dy"), -1, 1)};
-    if ((bullet.dx != 0) == (bullet.dy != 0)) {
-        fail(where, "the step needs exactly one non-zero component, got dx " +
-                        std::to_string(bullet.dx) + " and dy " + std::to_string(bullet.dy));
-    }
-    return bullet;
-}
+constexpr bool REQUIRED = true;
 
-game::EnemyBullet read_enemy_bullet(const json& value, const std::string& where) {
-    const Fields f(value, where, {"x", "y", "type"});
-    return {read_real_position(f.need("x"), f.at("x")),
-            read_real_position(f.need("y"), f.at("y")),
-            read_enemy_type(f.need("type"), f.at("type"))};
-}
+constexpr FieldTable<game::PlayerBullet, 4> PLAYER_BULLET_FIELDS{{
+    {"x", [](const json& v, At at, game::PlayerBullet& b) {
+         b.x = read_position(v, at);
+     }, REQUIRED},
+    {"y", [](const json& v, At at, game::PlayerBullet& b) {
+         b.y = read_position(v, at);
+     }, REQUIRED},
+    {"dx", [](const json& v, At at, game::PlayerBullet& b) {
+         b.dx = read_int(v, at, -1, 1);
+     }, REQUIRED},
+    {"dy", [](const json& v, At at, game::PlayerBullet& b) {
+         b.dy = read_int(v, at, -1, 1);
+     }, REQUIRED},
+}};
 
-game::Enemy read_enemy(const json& value, const std::string& where) {
-    const Fields f(value, where, {"x", "y", "type", "hp"});
-    game::Enemy enemy{read_position(f.need("x"), f.at("x")),
-                      read_real_position(f.need("y"), f.at("y")),
-                      read_enemy_type(f.need("type"), f.at("type")), 0};
-    // Health only ever falls, and an enemy at 0 is already gone.
-    const int health = game::enemy_type(enemy.type).health;
-    enemy.hp = health;
-    if (const json* hp = f.find("hp")) enemy.hp = read_int(*hp, f.at("hp"), 1, health);
-    return enemy;
-}
+constexpr FieldTable<game::EnemyBullet, 3> ENEMY_BULLET_FIELDS{{
+    {"x", [](const json& v, At at, game::EnemyBullet& b) {
+         b.x = read_real_position(v, at);
+     }, REQUIRED},
+    {"y", [](const json& v, At at, game::EnemyBullet& b) {
+         b.y = read_real_position(v, at);
+     }, REQUIRED},
+    {"type", [](const json& v, At at, game::EnemyBullet& b) {
+         b.type = read_enemy_type(v, at);
+     }, REQUIRED},
+}};
 
-PlayerSetup read_player(const json& value, const std::string& where) {
-    const Fields f(value, where, {"x", "y", "current_dir"});
-    PlayerSetup player;
-    if (const json* v = f.find("x")) player.x = read_position(*v, f.at("x"));
-    if (const json* v = f.find("y")) player.y = read_position(*v, f.at("y"));
-    if (const json* v = f.find("current_dir")) player.current_dir = read_direction(*v, f.at("current_dir"));
-    return player;
-}
+constexpr FieldTable<game::Enemy, 4> ENEMY_FIELDS{{
+    {"x", [](const json& v, At at, game::Enemy& e) { e.x = read_position(v, at); }, REQUIRED},
+    {"y", [](const json& v, At at, game::Enemy& e) { e.y = read_real_position(v, at); }, REQUIRED},
+    // An enemy has its kind's full health unless "hp" says otherwise.
+    {"type", [](const json& v, At at, game::Enemy& e) {
+         e.type = read_enemy_type(v, at);
+         e.hp = game::enemy_type(e.type).health;
+     }, REQUIRED},
+    {"hp", [](const json& v, At at, game::Enemy& e) {
+         e.hp = read_int(v, at, 1, game::enemy_type(e.type).health);
+     }},
+}};
 
-ShopSetup read_shop(const json& value, const std::string& where) {
-    const Fields f(value, where, {"amulet_num", "hp_num", "shop_open", "tip_text", "tip_show_time"});
-    ShopSetup shop;
-    if (const json* v = f.find("amulet_num")) {
-        shop.amulet_num = read_int(*v, f.at("amulet_num"), 0, game::max_amulet_hold);
-    }
-    if (const json* v = f.find("hp_num")) shop.hp_num = read_int(*v, f.at("hp_num"), 0, game::max_hp);
-    if (const json* v = f.find("shop_open")) shop.shop_open = read_bool(*v, f.at("shop_open"));
-    if (const json* v = f.find("tip_text")) shop.tip_text = read_text(*v, f.at("tip_text"));
-    if (const json* v = f.find("tip_show_time")) shop.tip_show_time = read_time(*v, f.at("tip_show_time"));
-    return shop;
-}
+constexpr FieldTable<game::Player, 3> PLAYER_FIELDS{{
+    {"x", [](const json& v, At at, game::Player& p) { p.x = read_position(v, at); }},
+    {"y", [](const json& v, At at, game::Player& p) { p.y = read_position(v, at); }},
+    {"current_dir", [](const json& v, At at, game::Player& p) {
+         p.current_dir = read_direction(v, at);
+     }},
+}};
 
-// The game's own invariants, on the state the set-up leaves (start-up values
-// for whatever it does not name): the loop relies on them and never checks.
-void check_invariants(const Setup& setup) {
-    const int level = setup.current_level_num.value_or(0);
-    const bool active = setup.game_active_flag.value_or(false);
-    const bool shop_open = setup.shop.shop_open.value_or(false);
-    const int hp = setup.shop.hp_num.value_or(game::ShopState{}.hp_num);
-    if (active && !game::is_level(level)) {
-        fail("setup.game_active_flag", "the game can be active only on level 1, 2 or 3, not on level " +
-                                           std::to_string(level));
-    }
-    if (shop_open && !active) {
-        fail("setup.shop.shop_open", "the shop can be open only while the game is active");
-    }
-    // A game ends as soon as its last hit point goes, so play never runs on 0.
-    if (active && hp < 1) fail("setup.shop.hp_num", "an active game needs at least 1 hit point");
-}
+constexpr FieldTable<game::ShopState, 5> SHOP_FIELDS{{
+    {"amulet_num", [](const json& v, At at, game::ShopState& s) {
+         s.amulet_num = read_int(v, at, 0, game::max_amulet_hold);
+     }},
+    {"hp_num", [](const json& v, At at, game::ShopState& s) {
+         s.hp_num = read_int(v, at, 0, game::max_hp);
+     }},
+    {"shop_open", [](const json& v, At at, game::ShopState& s) { s.shop_open = read_bool(v, at); }},
+    {"tip_text", [](const json& v, At at, game::ShopState& s) { s.tip_text = read_text(v, at); }},
+    {"tip_show_time", [](const json& v, At at, game::ShopState& s) {
+         s.tip_show_time = read_time(v, at);
+     }},
+}};
 
-Setup read_setup(const json& value, const std::string& where) {
-    const Fields f(value, where,
-                   {"running", "current_level_num", "game_active_flag", "score_num",
-                    "enemy_spawn_timer_num", "enemy_shoot_timer_num", "hit_happened", "player",
-                    "shop", "player_bullets_list", "enemy_bullets_list", "enemies_list"});
-    Setup setup;
-    if (const json* v = f.find("running")) setup.running = read_bool(*v, f.at("running"));
-    if (const json* v = f.find("current_level_num")) {
-        setup.current_level_num = read_int(*v, f.at("current_level_num"), 0, 3);
+// The set-up: every field of the game's state that a scenario can name, read
+// straight onto the start-up state; the trace writes the same fields back.
+constexpr FieldTable<StartState, 12> SETUP_FIELDS{{
+    {"running", [](const json& v, At at, StartState& s) { s.game.running = read_bool(v, at); }},
+    {"current_level_num", [](const json& v, At at, StartState& s) {
+         s.game.current_level_num = read_int(v, at, 0, 3);
+     }},
+    {"game_active_flag", [](const json& v, At at, StartState& s) {
+         s.game.game_active_flag = read_bool(v, at);
+     }},
+    {"score_num", [](const json& v, At at, StartState& s) {
+         s.game.score_num = read_int(v, at, 0, MAX_SCORE);
+     }},
+    {"enemy_spawn_timer_num", [](const json& v, At at, StartState& s) {
+         s.game.enemy_spawn_timer_num = read_time(v, at);
+     }},
+    {"enemy_shoot_timer_num", [](const json& v, At at, StartState& s) {
+         s.game.enemy_shoot_timer_num = read_time(v, at);
+     }},
+    {"hit_happened", [](const json& v, At at, StartState& s) {
+         s.game.hit_happened = read_time(v, at);
+     }},
+    {"player", [](const json& v, At at, StartState& s) {
+         read_fields(v, at, PLAYER_FIELDS, s.game.game_player);
+     }},
+    {"shop", [](const json& v, At at, StartState& s) { read_fields(v, at, SHOP_FIELDS, s.shop); }},
+    {"player_bullets_list", [](const json& v, At at, StartState& s) {
+         s.game.player_bullets_list = read_records(v, at, PLAYER_BULLET_FIELDS);
+     }},
+    {"enemy_bullets_list", [](const json& v, At at, StartState& s) {
+         s.game.enemy_bullets_list = read_records(v, at, ENEMY_BULLET_FIELDS);
+     }},
+    {"enemies_list", [](const json& v, At at, StartState& s) {
+         s.game.enemies_list = read_records(v, at, ENEMY_FIELDS);
+     }},
+}};
+
+// The loop relies on the game's state rules and never checks them, so a
+// set-up that breaks one is refused at the field the rule names.
+void read_setup(const json& value, StartState& start) {
+    read_fields(value, "setup", SETUP_FIELDS, start);
+    if (const auto rule = game::broken_state_rule(start.game, start.shop)) {
+        fail("setup." + rule->field, rule->what);
     }
-    if (const json* v = f.find("game_active_flag")) {
-        setup.game_active_flag = read_bool(*v, f.at("game_active_flag"));
-    }
-    if (const json* v = f.find("score_num")) setup.score_num = read_int(*v, f.at("score_num"), 0, MAX_SCORE);
-    if (const json* v = f.find("enemy_spawn_timer_num")) {
-        setup.enemy_spawn_timer_num = read_time(*v, f.at("enemy_spawn_timer_num"));
-    }
-    if (const json* v = f.find("enemy_shoot_timer_num")) {
-        setup.enemy_shoot_timer_num = read_time(*v, f.at("enemy_shoot_timer_num"));
-    }
-    if (const json* v = f.find("hit_happened")) setup.hit_happened = read_time(*v, f.at("hit_happened"));
-    if (const json* v = f.find("player")) setup.player = read_player(*v, f.at("player"));
-    if (const json* v = f.find("shop")) setup.shop = read_shop(*v, f.at("shop"));
-    if (const json* v = f.find("player_bullets_list")) {
-        setup.player_bullets_list =
-            read_records<game::PlayerBullet>(*v, f.at("player_bullets_list"), read_player_bullet);
-    }
-    if (const json* v = f.find("enemy_bullets_list")) {
-        setup.enemy_bullets_list =
-            read_records<game::EnemyBullet>(*v, f.at("enemy_bullets_list"), read_enemy_bullet);
-    }
-    if (const json* v = f.find("enemies_list")) {
-        setup.enemies_list = read_records<game::Enemy>(*v, f.at("enemies_list"), read_enemy);
-    }
-    check_invariants(setup);
-    return setup;
 }
 
 std::vector<platform::KeyCode> read_held(const json& value, const std::string& where) {
@@ -376,7 +423,7 @@ Scenario parse_scenario(std::string_view json_text) {
             if (!v->is_number_unsigned()) fail("seed", v->dump() + " is out of range (0 to 2^64 - 1)");
             scenario.seed = v->get<std::uint64_t>();
         }
-        if (const json* v = f.find("setup")) scenario.setup = read_setup(*v, "setup");
+        if (const json* v = f.find("setup")) read_setup(*v, scenario.start);
         const json& frames = read_list(f.need("frames"), "frames");
         if (frames.empty()) fail("frames", "a scenario needs at least one frame");
         Millis previous = 0;
@@ -395,27 +442,6 @@ Scenario parse_scenario(std::string_view json_text) {
         // net that keeps the promise of one exception type regardless.
         throw ScenarioError("top level", std::string("unreadable scenario: ") + error.what());
     }
-}
-
-void apply_setup(const Setup& setup, game::Game& game, game::ShopState& shop) {
-    if (setup.running) game.running = *setup.running;
-    if (setup.current_level_num) game.current_level_num = *setup.current_level_num;
-    if (setup.game_active_flag) game.game_active_flag = *setup.game_active_flag;
-    if (setup.score_num) game.score_num = *setup.score_num;
-    if (setup.enemy_spawn_timer_num) game.enemy_spawn_timer_num = *setup.enemy_spawn_timer_num;
-    if (setup.enemy_shoot_timer_num) game.enemy_shoot_timer_num = *setup.enemy_shoot_timer_num;
-    if (setup.hit_happened) game.hit_happened = *setup.hit_happened;
-    if (setup.player.x) game.game_player.x = *setup.player.x;
-    if (setup.player.y) game.game_player.y = *setup.player.y;
-    if (setup.player.current_dir) game.game_player.current_dir = *setup.player.current_dir;
-    if (setup.shop.amulet_num) shop.amulet_num = *setup.shop.amulet_num;
-    if (setup.shop.hp_num) shop.hp_num = *setup.shop.hp_num;
-    if (setup.shop.shop_open) shop.shop_open = *setup.shop.shop_open;
-    if (setup.shop.tip_text) shop.tip_text = *setup.shop.tip_text;
-    if (setup.shop.tip_show_time) shop.tip_show_time = *setup.shop.tip_show_time;
-    if (setup.player_bullets_list) game.player_bullets_list = *setup.player_bullets_list;
-    if (setup.enemy_bullets_list) game.enemy_bullets_list = *setup.enemy_bullets_list;
-    if (setup.enemies_list) game.enemies_list = *setup.enemies_list;
 }
 
 }  // namespace replay

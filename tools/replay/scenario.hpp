@@ -36,34 +36,11 @@ constexpr Millis MAX_TIME = 1'000'000'000'000;  // about 31 years of game clock
 constexpr std::int64_t MAX_REPEAT = 1'000'000;
 constexpr Millis DEFAULT_DT = 16;
 
-struct PlayerSetup {
-    std::optional<int> x;
-    std::optional<int> y;
-    std::optional<game::Direction> current_dir;
-};
-
-struct ShopSetup {
-    std::optional<int> amulet_num;
-    std::optional<int> hp_num;
-    std::optional<bool> shop_open;
-    std::optional<std::string> tip_text;
-    std::optional<Millis> tip_show_time;
-};
-
-// Only what the file names; everything else keeps its start-up value.
-struct Setup {
-    std::optional<bool> running;
-    std::optional<int> current_level_num;
-    std::optional<bool> game_active_flag;
-    std::optional<int> score_num;
-    std::optional<Millis> enemy_spawn_timer_num;
-    std::optional<Millis> enemy_shoot_timer_num;
-    std::optional<Millis> hit_happened;
-    PlayerSetup player;
-    ShopSetup shop;
-    std::optional<std::vector<game::PlayerBullet>> player_bullets_list;
-    std::optional<std::vector<game::EnemyBullet>> enemy_bullets_list;
-    std::optional<std::vector<game::Enemy>> enemies_list;
+// The state the first frame starts from: the game's start-up values, with
+// each field the set-up names put onto it as it is read.
+struct StartState {
+    game::Game game;
+    game::ShopState shop;
 };
 
 // One entry of "frames", its times already made absolute. It is played
@@ -80,14 +57,10 @@ struct ScenarioFrame {
 
 struct Scenario {
     std::optional<std::uint64_t> seed;
-    Setup setup;
+    StartState start;
     std::vector<ScenarioFrame> frames;
 };
 
 Scenario parse_scenario(std::string_view json_text);
-
-// Puts the set-up onto a game and a shop state that hold their start-up
-// values. The scenario has already been checked, so this cannot fail.
-void apply_setup(const Setup& setup, game::Game& game, game::ShopState& shop);
 
 }  // namespace replay
