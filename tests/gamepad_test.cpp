@@ -1,0 +1,318 @@
+// Game controllers as keys: buttons, sticks and triggers in, key-downs and
+// held keys out (presses, holds, thresholds and their gap, the D-pad and the
+// stick together, several controllers, disconnecting and focus loss), and
+// each button's keys put through the game's own dispatch in every state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/gamepad.hpp"
+#include "support/headless.hpp"
+
+namespace {
+
+using platform::Event;
+using platform::Gamepads;
+using platform::KeyCode;
+using platform::PadAxis;
+using platform::PadButton;
+using platform::PadEvent;
+using platform::PadId;
+namespace keys = platform::keys;
+
+// One step of a case: a controller event, or the window losing focus.
+struct Step {
+    bool focus_lost = false;
+    PadEvent event{};
+    std::vector<KeyCode> pressed;  // key-downs this step gives, in order
+    std::vector<KeyCode> held;     // held keys after it, in any order
+};
+
+Step connect(PadId pad, std::vector<KeyCode> held = {}) {
+    return {false, {PadEvent::Kind::connected, pad}, {}, std::move(held)};
+}
+Step disconnect(PadId pad, std::vector<KeyCode> held = {}) {
+    return {false, {PadEvent::Kind::disconnected, pad}, {}, std::move(held)};
+}
+Step down(PadId pad, PadButton b, std::vector<KeyCode> pressed, std::vector<KeyCode> held = {}) {
+    return {false, {PadEvent::Kind::button_down, pad, b}, std::move(pressed), std::move(held)};
+}
+Step up(PadId pad, PadButton b, std::vector<KeyCode> held = {}) {
+    return {false, {PadEvent::Kind::button_up, pad, b}, {}, std::move(held)};
+}
+Step axis(PadId pad, PadAxis a, int value, std::vector<KeyCode> pressed,
+          std::vector<KeyCode> held = {}) {
+    return {false, {PadEvent::Kind::axis, pad, PadButton::a, a, value}, std::move(pressed),
+            std::move(held)};
+}
+Step focus_lost(std::vector<KeyCode> held = {}) { return {true, {}, {}, std::move(held)}; }
+
+struct PadCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+void PrintTo(const PadCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<KeyCode> kA = {keys::SPACE, keys::B, keys::NUM_1};
+
+const PadCase kPadCases[] = {
+    {"a_gives_its_keys_once_per_press",
+     {connect(1), down(1, PadButton::a, kA), down(1, PadButton::a, {}), up(1, PadButton::a),
+      down(1, PadButton::a, kA)}},
+    {"each_button_gives_its_keys",
+     {connect(1), down(1, PadButton::b, {keys::NUM_2}), down(1, PadButton::x, {keys::NUM_3}),
+      down(1, PadButton::y, {keys::X}), down(1, PadButton::start, {keys::P}),
+      up(1, PadButton::start), down(1, PadButton::back, {keys::R}),
+      down(1, PadButton::guide, {keys::ESCAPE}),
+      down(1, PadButton::right_shoulder, {keys::SPACE}),
+      down(1, PadButton::left_shoulder, {}), down(1, PadButton::left_stick, {}),
+      down(1, PadButton::right_stick, {}),
+      // Buttons SDL names but the game does not use, and one it does not name.
+      down(1, static_cast<PadButton>(15), {}), down(1, static_cast<PadButton>(20), {}),
+      down(1, static_cast<PadButton>(200), {})}},
+    {"back_and_start_together_quit",
+     {connect(1), down(1, PadButton::back, {keys::R}), down(1, PadButton::start, {keys::ESCAPE}),
+      up(1, PadButton::back), up(1, PadButton::start), down(1, PadButton::start, {keys::P}),
+      down(1, PadButton::back, {keys::ESCAPE}), up(1, PadButton::start),
+      up(1, PadButton::back), down(1, PadButton::back, {keys::R})}},
+    {"dpad_holds_move_keys",
+     {connect(1), down(1, PadButton::dpad_left, {}, {keys::A}),
+      down(1, PadButton::dpad_up, {}, {keys::A, keys::W}), up(1, PadButton::dpad_left, {keys::W}),
+      down(1, PadButton::dpad_right, {}, {keys::W, keys::D}),
+      down(1, PadButton::dpad_down, {}, {keys::W, keys::D, keys::S}),
+      up(1, PadButton::dpad_up, {keys::D, keys::S}), up(1, PadButton::dpad_down, {keys::D}),
+      up(1, PadButton::dpad_right)}},
+    {"left_stick_threshold_and_gap",
+     {connect(1), axis(1, PadAxis::left_x, -16383, {}),
+      axis(1, PadAxis::left_x, -16384, {}, {keys::A}),
+      axis(1, PadAxis::left_x, -8192, {}, {keys::A}), axis(1, PadAxis::left_x, -8191, {}),
+      // Back out, but not yet past the threshold: still let go.
+      axis(1, PadAxis::left_x, -16000, {}), axis(1, PadAxis::left_x, 16384, {}, {keys::D}),
+      // Straight across without passing the middle.
+      axis(1, PadAxis::left_x, -32768, {}, {keys::A}), axis(1, PadAxis::left_x, 0, {})}},
+    {"left_stick_vertical_and_diagonal",
+     {connect(1), axis(1, PadAxis::left_y, -20000, {}, {keys::W}),
+      axis(1, PadAxis::left_y, 20000, {}, {keys::S}),
+      axis(1, PadAxis::left_x, 23170, {}, {keys::S, keys::D}),
+      axis(1, PadAxis::left_y, -23170, {}, {keys::W, keys::D}),
+      axis(1, PadAxis::left_x, 8191, {}, {keys::W}), axis(1, PadAxis::left_y, 0, {})}},
+    {"dpad_and_stick_together",
+     {connect(1), down(1, PadButton::dpad_up, {}, {keys::W}),
+      axis(1, PadAxis::left_y, -30000, {}, {keys::W}),
+      up(1, PadButton::dpad_up, {keys::W}),  // the stick still holds it
+      down(1, PadButton::dpad_left, {}, {keys::W, keys::A}),
+      axis(1, PadAxis::left_y, 0, {}, {keys::A}), up(1, PadButton::dpad_left)}},
+    {"right_stick_turns_once_per_push",
+     {connect(1), axis(1, PadAxis::right_x, 16383, {}),
+      axis(1, PadAxis::right_x, 16384, {keys::RIGHT}), axis(1, PadAxis::right_x, 32767, {}),
+      axis(1, PadAxis::right_x, 8192, {}), axis(1, PadAxis::right_x, 20000, {}),
+      axis(1, PadAxis::right_x, 8191, {}), axis(1, PadAxis::right_x, 16384, {keys::RIGHT}),
+      axis(1, PadAxis::right_x, 0, {}), axis(1, PadAxis::right_y, -16384, {keys::UP}),
+      // Flicked through the middle in one report.
+      axis(1, PadAxis::right_y, 32767, {keys::DOWN}), axis(1, PadAxis::right_y, 0, {}),
+      axis(1, PadAxis::right_x, -32768, {keys::LEFT})}},
+    {"right_stick_keeps_its_direction_round_a_diagonal",
+     {connect(1), axis(1, PadAxis::right_x, 20000, {keys::RIGHT}),
+      // Up now leads, but right is still pushed: no new direction yet.
+      axis(1, PadAxis::right_y, -30000, {}), axis(1, PadAxis::right_x, 9000, {}),
+      axis(1, PadAxis::right_x, 8000, {keys::UP}), axis(1, PadAxis::right_x, 31000, {}),
+      axis(1, PadAxis::right_y, -8191, {keys::RIGHT})}},
+    {"right_stick_never_holds_keys",
+     {connect(1), axis(1, PadAxis::right_x, -32768, {keys::LEFT}),
+      axis(1, PadAxis::right_y, 32767, {})}},
+    {"right_trigger_fires_once_per_pull",
+     {connect(1), axis(1, PadAxis::right_trigger, 16383, {}),
+      axis(1, PadAxis::right_trigger, 16384, {keys::SPACE}),
+      axis(1, PadAxis::right_trigger, 8192, {}), axis(1, PadAxis::right_trigger, 32767, {}),
+      axis(1, PadAxis::right_trigger, 8191, {}),
+      axis(1, PadAxis::right_trigger, 20000, {keys::SPACE}),
+      axis(1, PadAxis::left_trigger, 32767, {})}},
+    {"two_controllers_both_work",
+     {connect(1), connect(2), down(1, PadButton::dpad_left, {}, {keys::A}),
+      down(2, PadButton::dpad_right, {}, {keys::A, keys::D}),
+      // Pad 1's A held does not hold back pad 2's.
+      down(1, PadButton::a, kA, {keys::A, keys::D}), down(2, PadButton::a, kA, {keys::A, keys::D}),
+      axis(2, PadAxis::left_x, -20000, {}, {keys::A, keys::D}),
+      up(1, PadButton::dpad_left, {keys::A, keys::D}), up(2, PadButton::dpad_right, {keys::A}),
+      // The same direction from both: one key, released only when both let go.
+      down(1, PadButton::dpad_left, {}, {keys::A}), axis(2, PadAxis::left_x, 0, {}, {keys::A}),
+      up(1, PadButton::dpad_left),
+      axis(1, PadAxis::right_x, 20000, {keys::RIGHT}),
+      axis(2, PadAxis::right_x, 20000, {keys::RIGHT})}},
+    {"disconnect_releases_what_it_held",
+     {connect(1), connect(2), down(1, PadButton::dpad_up, {}, {keys::W}),
+      axis(1, PadAxis::left_x, -20000, {}, {keys::W, keys::A}),
+      down(2, PadButton::dpad_down, {}, {keys::W, keys::A, keys::S}),
+      disconnect(1, {keys::S}),
+      // Its late release changes nothing; connected again it starts afresh.
+      up(1, PadButton::dpad_up, {keys::S}), connect(1, {keys::S}),
+      down(1, PadButton::a, kA, {keys::S}), disconnect(2), disconnect(1)}},
+    {"focus_loss_releases_until_let_go",
+     {connect(1), down(1, PadButton::dpad_up, {}, {keys::W}),
+      axis(1, PadAxis::left_x, 25000, {}, {keys::W, keys::D}),
+      axis(1, PadAxis::right_y, -25000, {keys::UP}, {keys::W, keys::D}),
+      axis(1, PadAxis::right_trigger, 30000, {keys::SPACE}, {keys::W, keys::D}),
+      down(1, PadButton::a, kA, {keys::W, keys::D}), focus_lost(),
+      // Still pushed: nothing comes back until it is let go and pushed again.
+      axis(1, PadAxis::left_x, 30000, {}), axis(1, PadAxis::right_y, -30000, {}),
+      axis(1, PadAxis::right_x, 30000, {}), axis(1, PadAxis::right_trigger, 32767, {}),
+      axis(1, PadAxis::left_x, 5000, {}), axis(1, PadAxis::left_x, 20000, {}, {keys::D}),
+      up(1, PadButton::dpad_up, {keys::D}), down(1, PadButton::dpad_up, {}, {keys::D, keys::W}),
+      axis(1, PadAxis::right_y, 0, {keys::RIGHT}, {keys::D, keys::W}),
+      axis(1, PadAxis::right_trigger, 0, {}, {keys::D, keys::W}),
+      axis(1, PadAxis::right_trigger, 20000, {keys::SPACE}, {keys::D, keys::W}),
+      up(1, PadButton::a, {keys::D, keys::W}), down(1, PadButton::a, kA, {keys::D, keys::W})}},
+    {"focus_loss_without_controllers", {focus_lost(), connect(3), focus_lost()}},
+};
+
+std::vector<KeyCode> sorted(std::vector<KeyCode> keys) {
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+class PadMappingTest : public ::testing::TestWithParam<PadCase> {};
+
+TEST_P(PadMappingTest, GivesKeyDownsAndHeldKeys) {
+    Gamepads pads;
+    int index = 0;
+    for (const Step& step : GetParam().steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        std::vector<Event> out;
+        if (step.focus_lost) {
+            pads.release_all();
+        } else {
+            pads.handle(step.event, out);
+        }
+        std::vector<Event> expected;
+        for (KeyCode key : step.pressed) expected.push_back({Event::Kind::key_down, key});
+        EXPECT_EQ(out, expected);
+        std::vector<KeyCode> held;
+        pads.add_held(held);
+        EXPECT_EQ(sorted(held), sorted(step.held));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PadMappingTest, ::testing::ValuesIn(kPadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PadHeldKeys, AddsOnlyWhatTheKeyboardDoesNotHoldAlready) {
+    Gamepads pads;
+    std::vector<Event> out;
+    pads.handle({PadEvent::Kind::button_down, 7, PadButton::dpad_up}, out);
+    pads.handle({PadEvent::Kind::button_down, 7, PadButton::dpad_left}, out);
+    std::vector<KeyCode> held = {keys::W, keys::SPACE};
+    pads.add_held(held);
+    EXPECT_EQ(held, (std::vector<KeyCode>{keys::W, keys::SPACE, keys::A}));
+}
+
+// ---------------------------------------------------------------------------
+// Each button's keys through the game's dispatch: every button acts as its
+// row says in every state and nowhere else.
+
+using game::GameState;
+using game::shop_state;
+using support::Driver;
+using support::key_down;
+
+struct Obs {
+    GameState state;
+    int level;
+    int score;
+    std::size_t bullets;
+    int amulets;
+    int hp;
+    bool running;
+    friend bool operator==(const Obs&, const Obs&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Obs& o) {
+    return out << "{" << game::state_name(o.state) << " level " << o.level << " score " << o.score
+               << " bullets " << o.bullets << " amulets " << o.amulets << " hp " << o.hp
+               << " running " << o.running << "}";
+}
+
+constexpr GameState kStates[] = {GameState::level_select, GameState::playing,
+                                 GameState::shop_open, GameState::game_over};
+
+// Real frames into `state`, then a score of 60 and one amulet, so that a buy
+// or an amulet shows.
+void enter(Driver& d, GameState state) {
+    d.frame(1000);
+    if (state != GameState::level_select) {
+        d.frame(1016, {}, {key_down(keys::NUM_1)});
+        if (state == GameState::shop_open) d.frame(1032, {}, {key_down(keys::P)});
+        if (state == GameState::game_over) {
+            d.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
+            d.frame(1032);
+        }
+    }
+    d.game.score_num = 60;
+    shop_state.amulet_num = 1;
+    ASSERT_EQ(game::current_state(d.game), state);
+}
+
+Obs same(GameState s) {
+    return {s, s == GameState::level_select ? 0 : 1, 60, 0, 1, s == GameState::game_over ? 0 : 1,
+            true};
+}
+Obs started(int level) { return {GameState::playing, level, 0, 0, 0, 1, true}; }
+Obs fired() { Obs o = same(GameState::playing); o.bullets = 1; return o; }
+Obs bought() { Obs o = same(GameState::shop_open); o.score = 10; o.amulets = 2; return o; }
+Obs amulet_used() { Obs o = same(GameState::playing); o.amulets = 0; o.hp = 2; return o; }
+Obs ended(GameState s) { Obs o = same(s); o.running = false; return o; }
+Obs back_to_select() { return {GameState::level_select, 0, 60, 0, 0, 1, true}; }
+
+struct ButtonRow {
+    const char* name;
+    PadButton button;
+    // After one press, from level select, playing, shop open, game over.
+    Obs expected[4];
+};
+void PrintTo(const ButtonRow& row, std::ostream* out) { *out << row.name; }
+
+const ButtonRow kButtonRows[] = {
+    // Level 1 starts with no bullet: the Space came before the 1.
+    {"A", PadButton::a, {started(1), fired(), bought(), same(GameState::game_over)}},
+    {"B", PadButton::b, {started(2), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
+    {"X", PadButton::x, {started(3), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Y", PadButton::y, {same(GameState::level_select), amulet_used(), same(GameState::shop_open), same(GameState::game_over)}},
+    {"RightShoulder", PadButton::right_shoulder, {same(GameState::level_select), fired(), same(GameState::shop_open), same(GameState::game_over)}},
+    {"Start", PadButton::start, {same(GameState::level_select), same(GameState::shop_open), same(GameState::playing), same(GameState::game_over)}},
+    {"Back", PadButton::back, {same(GameState::level_select), same(GameState::playing), same(GameState::shop_open), back_to_select()}},
+    {"Guide", PadButton::guide, {ended(GameState::level_select), ended(GameState::playing), ended(GameState::shop_open), ended(GameState::game_over)}},
+    {"LeftShoulder", PadButton::left_shoulder, {same(GameState::level_select), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
+};
+
+class PadButtonInStateTest : public ::testing::TestWithParam<std::tuple<ButtonRow, int>> {};
+
+TEST_P(PadButtonInStateTest, ActsAsItsRowSays) {
+    const auto& [row, state_index] = GetParam();
+    Driver d;
+    enter(d, kStates[state_index]);
+    Gamepads pads;
+    std::vector<Event> events;
+    pads.handle({PadEvent::Kind::connected, 1}, events);
+    pads.handle({PadEvent::Kind::button_down, 1, row.button}, events);
+    const GameState drawn = d.frame(1048, {}, events);
+    const Obs got{drawn,
+                  d.game.current_level_num,
+                  d.game.score_num,
+                  d.game.player_bullets_list.size(),
+                  shop_state.amulet_num,
+                  shop_state.hp_num,
+                  d.game.running};
+    EXPECT_EQ(got, row.expected[state_index]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PadButtonInStateTest,
+    ::testing::Combine(::testing::ValuesIn(kButtonRows), ::testing::Range(0, 4)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_in_" +
+               std::string(game::state_name(kStates[std::get<1>(info.param)]));
+    });
+
+}  // namespace
