@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -27,12 +28,127 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The libraries' objects as types of our own, completed only inside this
+// layer, so that owning them needs no SDL header; `Release` frees each.
+namespace detail {
+struct Canvas;    // a frame's window or surface, its renderer and its text cache
+struct FontFace;  // an open font file at one size
+struct Texture;   // a picture held by a frame's renderer
+struct Release {
+    void operator()(Canvas* canvas) const noexcept;
+    void operator()(FontFace* face) const noexcept;
+    void operator()(Texture* texture) const noexcept;
+};
+template <class T>
+using Owned = std::unique_ptr<T, Release>;
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Video (video.cpp): the libraries, the frame, drawing and reading pixels.
+
 struct Color {
     std::uint8_t r = 0;
     std::uint8_t g = 0;
     std::uint8_t b = 0;
     friend constexpr bool operator==(Color, Color) = default;
 };
+
+// How a real-number rectangle edge pair becomes whole pixel columns (or rows):
+// both edges are floored, so the box covers [floor(start), floor(start + size)).
+// A whole-number size keeps its exact pixel count wherever it starts.
+struct PixelSpan {
+    int start;
+    int size;
+};
+PixelSpan pixel_span(double start, double size);
+
+enum class Backend { window, headless };
+
+class Platform {
+public:
+    // `window` needs a display; `headless` initialises only what offscreen
+    // frames, text, events and the clock need.
+    explicit Platform(Backend backend);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+};
+
+class Font;
+class TextImage;
+
+class Frame {
+public:
+    static Frame open_window(int width, int height, const std::string& caption);
+    static Frame offscreen(int width, int height);
+
+    void clear();
+    void present();
+    void fill_rect(Color color, double x, double y, double w, double h);
+    // A border of `line_width` pixels lying inside the rectangle.
+    void outline_rect(Color color, int x, int y, int w, int h, int line_width);
+    // A black w x h area at `alpha` blended over what is already drawn.
+    void translucent_panel(int w, int h, std::uint8_t alpha, int x, int y);
+    TextImage render_text(const Font& font, std::string_view text, Color color);
+    // The same image, kept from frame to frame while it is drawn in each:
+    // `clear` drops every image the frame before it did not ask for. The
+    // pixels are those of `render_text`; only the work of making them again
+    // is saved. With the cache off, every call renders anew.
+    const TextImage& text_image(const Font& font, std::string_view text, Color color);
+    void set_text_cache(bool enabled);
+    void draw_text(const TextImage& image, int x, int y);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Offscreen frames only: the pixel as drawn so far, and the picture as PNG.
+    Color pixel(int x, int y) const;
+    // Every pixel as 0xRRGGBB, row by row.
+    std::vector<std::uint32_t> pixels() const;
+    void save_png(const std::string& path) const;
+
+private:
+    Frame(detail::Owned<detail::Canvas> canvas, int width, int height);
+    detail::Owned<detail::Canvas> canvas_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Text (text.cpp): fonts, rendered texts, the frame's text cache, fontconfig.
+
+class Font {
+public:
+    Font(const std::string& file, int pixel_size);
+
+    // Width and height of the text as it would be rendered; 0 wide when empty.
+    std::pair<int, int> measure(std::string_view text) const;
+    int pixel_size() const { return pixel_size_; }
+
+private:
+    friend class Frame;
+    detail::Owned<detail::FontFace> face_;
+    int pixel_size_ = 0;
+    std::uint64_t id_ = 0;  // tells fonts apart in the text cache, whatever their address
+};
+
+// Path of the system's best match for a sans-serif bold face, via fontconfig.
+std::string default_face_file();
+
+// A rendered text, antialiased on a transparent ground, ready to place.
+class TextImage {
+public:
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    friend class Frame;
+    detail::Owned<detail::Texture> texture_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Input (input.cpp): key codes and names, the held keys, events.
 
 // Key codes carry SDL's own values (checked against SDL's headers in the
 // implementation), so they can be constexpr tables without including SDL.
@@ -77,33 +193,6 @@ struct Event {
     friend bool operator==(const Event&, const Event&) = default;
 };
 
-// How a real-number rectangle edge pair becomes whole pixel columns (or rows):
-// both edges are floored, so the box covers [floor(start), floor(start + size)).
-// A whole-number size keeps its exact pixel count wherever it starts.
-struct PixelSpan {
-    int start;
-    int size;
-};
-PixelSpan pixel_span(double start, double size);
-
-enum class Backend { window, headless };
-
-class Platform {
-public:
-    // `window` needs a display; `headless` initialises only what offscreen
-    // frames, text, events and the clock need.
-    explicit Platform(Backend backend);
-    ~Platform();
-    Platform(const Platform&) = delete;
-    Platform& operator=(const Platform&) = delete;
-};
-
-// Milliseconds since initialisation. A manual reading, when set, answers
-// instead of the real clock: replays and tests make every reading of a frame
-// answer that frame's time.
-std::uint64_t tick_count();
-void set_manual_ticks(std::optional<std::uint64_t> ticks);
-
 std::vector<Event> poll_events();
 KeySnapshot sample_keys();
 
@@ -113,95 +202,14 @@ enum class InjectedEvent { quit, key_up, mouse_motion };
 void inject_key_down(KeyCode key, bool repeat);
 void inject_event(InjectedEvent kind);
 
-class Font {
-public:
-    Font(const std::string& file, int pixel_size);
-    ~Font();
-    Font(Font&&) noexcept;
-    Font& operator=(Font&&) noexcept;
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
+// ---------------------------------------------------------------------------
+// Clock (clock.cpp): the tick count and the frame limiter.
 
-    // Width and height of the text as it would be rendered; 0 wide when empty.
-    std::pair<int, int> measure(std::string_view text) const;
-    int pixel_size() const { return pixel_size_; }
-
-private:
-    friend class Frame;
-    void* handle_ = nullptr;
-    int pixel_size_ = 0;
-    std::uint64_t id_ = 0;  // tells fonts apart in the text cache, whatever their address
-};
-
-// Path of the system's best match for a sans-serif bold face, via fontconfig.
-std::string default_face_file();
-
-class Frame;
-
-// A rendered text, antialiased on a transparent ground, ready to place.
-class TextImage {
-public:
-    TextImage() = default;
-    ~TextImage();
-    TextImage(TextImage&&) noexcept;
-    TextImage& operator=(TextImage&&) noexcept;
-    TextImage(const TextImage&) = delete;
-    TextImage& operator=(const TextImage&) = delete;
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-
-private:
-    friend class Frame;
-    void* texture_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-};
-
-class Frame {
-public:
-    static Frame open_window(int width, int height, const std::string& caption);
-    static Frame offscreen(int width, int height);
-    ~Frame();
-    Frame(Frame&&) noexcept;
-    Frame& operator=(Frame&&) noexcept;
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-
-    void clear();
-    void present();
-    void fill_rect(Color color, double x, double y, double w, double h);
-    // A border of `line_width` pixels lying inside the rectangle.
-    void outline_rect(Color color, int x, int y, int w, int h, int line_width);
-    // A black w x h area at `alpha` blended over what is already drawn.
-    void translucent_panel(int w, int h, std::uint8_t alpha, int x, int y);
-    TextImage render_text(const Font& font, std::string_view text, Color color);
-    // The same image, kept from frame to frame while it is drawn in each:
-    // `clear` drops every image the frame before it did not ask for. The
-    // pixels are those of `render_text`; only the work of making them again
-    // is saved. With the cache off, every call renders anew.
-    const TextImage& text_image(const Font& font, std::string_view text, Color color);
-    void set_text_cache(bool enabled);
-    void draw_text(const TextImage& image, int x, int y);
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // Offscreen frames only: the pixel as drawn so far, and the picture as PNG.
-    Color pixel(int x, int y) const;
-    // Every pixel as 0xRRGGBB, row by row.
-    std::vector<std::uint32_t> pixels() const;
-    void save_png(const std::string& path) const;
-
-private:
-    struct TextCache;
-    Frame();
-    std::unique_ptr<TextCache> texts_;
-    void* window_ = nullptr;
-    void* renderer_ = nullptr;
-    void* surface_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-};
+// Milliseconds since initialisation. A manual reading, when set, answers
+// instead of the real clock: replays and tests make every reading of a frame
+// answer that frame's time.
+std::uint64_t tick_count();
+void set_manual_ticks(std::optional<std::uint64_t> ticks);
 
 // Sleeps until an absolute deadline one period after the previous one, so the
 // average rate is exact. A frame that ran late starts a fresh deadline from

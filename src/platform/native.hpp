@@ -1,0 +1,66 @@
+// What the platform layer's own files share about the libraries: the
+// completed handle types and the one-line failure. Only src/platform includes
+// this header.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+
+[[noreturn]] inline void fail(const std::string& what) {
+    throw Error(what + ": " + SDL_GetError());
+}
+
+namespace detail {
+
+// The frame's texts, by font, colour and text (text.cpp).
+struct TextCache {
+    struct Entry {
+        TextImage image;
+        bool used = true;
+    };
+    bool enabled = true;
+    std::unordered_map<std::string, Entry> entries;
+    std::deque<TextImage> uncached;  // a deque keeps earlier references valid
+
+    static std::string key(std::uint64_t font_id, std::string_view text, Color color);
+    // Keeps what the frame that just ended drew; forgets the rest.
+    void start_frame();
+};
+
+// A library object that frees itself with the library's own call.
+template <class T, void (*Free)(T*)>
+struct FreeWith {
+    void operator()(T* object) const noexcept { Free(object); }
+};
+template <class T, void (*Free)(T*)>
+using LibraryPtr = std::unique_ptr<T, FreeWith<T, Free>>;
+
+// Members are destroyed from the last up: the cache's textures belong to the
+// renderer, which draws on the surface or the window.
+struct Canvas {
+    LibraryPtr<SDL_Window, SDL_DestroyWindow> window;
+    LibraryPtr<SDL_Surface, SDL_FreeSurface> surface;
+    LibraryPtr<SDL_Renderer, SDL_DestroyRenderer> renderer;
+    TextCache texts;
+};
+
+struct FontFace {
+    LibraryPtr<TTF_Font, TTF_CloseFont> font;
+};
+
+struct Texture {
+    LibraryPtr<SDL_Texture, SDL_DestroyTexture> texture;
+};
+
+}  // namespace detail
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include <fontconfig/fontconfig.h>
+
+#include "platform/native.hpp"
+
+namespace platform {
+
+void detail::Release::operator()(FontFace* face) const noexcept { delete face; }
+void detail::Release::operator()(Texture* texture) const noexcept { delete texture; }
+
+Font::Font(const std::string& file, int pixel_size) : pixel_size_(pixel_size) {
+    static std::uint64_t fonts_made = 0;
+    id_ = ++fonts_made;
+    TTF_Font* opened = TTF_OpenFont(file.c_str(), pixel_size);
+    if (opened == nullptr) {
+        throw Error("cannot open font '" + file + "': " + TTF_GetError());
+    }
+    face_.reset(new detail::FontFace{detail::LibraryPtr<TTF_Font, TTF_CloseFont>(opened)});
+}
+
+std::pair<int, int> Font::measure(std::string_view text) const {
+    TTF_Font* font = face_->font.get();
+    if (text.empty()) return {0, TTF_FontHeight(font)};
+    int w = 0;
+    int h = 0;
+    const std::string owned(text);
+    if (TTF_SizeUTF8(font, owned.c_str(), &w, &h) != 0) {
+        throw Error("cannot measure text: " + std::string(TTF_GetError()));
+    }
+    return {w, h};
+}
+
+std::string default_face_file() {
+    // A configuration of our own, destroyed after the look-up, so nothing of
+    // fontconfig stays allocated for the rest of the run.
+    using ConfigPtr = std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)>;
+    ConfigPtr config(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
+    if (!config) throw Error("no usable font: cannot load the fontconfig configuration");
+    using PatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+    PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:bold")),
+                      &FcPatternDestroy);
+    if (!wanted) throw Error("no usable font: fontconfig cannot describe a sans-serif bold face");
+    FcConfigSubstitute(config.get(), wanted.get(), FcMatchPattern);
+    FcDefaultSubstitute(wanted.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(config.get(), wanted.get(), &result), &FcPatternDestroy);
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch ||
+        file == nullptr) {
+        throw Error("no usable font: fontconfig found no sans-serif bold face");
+    }
+    return reinterpret_cast<const char*>(file);
+}
+
+std::string detail::TextCache::key(std::uint64_t font_id, std::string_view text, Color color) {
+    std::string k = std::to_string(font_id) + ':';
+    k += static_cast<char>(color.r);
+    k += static_cast<char>(color.g);
+    k += static_cast<char>(color.b);
+    k += text;
+    return k;
+}
+
+void detail::TextCache::start_frame() {
+    uncached.clear();
+    std::erase_if(entries, [](const auto& item) { return !item.second.used; });
+    for (auto& item : entries) item.second.used = false;
+}
+
+TextImage Frame::render_text(const Font& font, std::string_view text, Color color) {
+    TextImage image;
+    if (text.empty()) {
+        // SDL_ttf refuses an empty string; the empty text simply shows nothing.
+        image.height_ = font.measure(text).second;
+        return image;
+    }
+    const std::string owned(text);
+    const detail::LibraryPtr<SDL_Surface, SDL_FreeSurface> surface(TTF_RenderUTF8_Blended(
+        font.face_->font.get(), owned.c_str(), {color.r, color.g, color.b, 255}));
+    if (!surface) throw Error("cannot render text '" + owned + "': " + TTF_GetError());
+    detail::LibraryPtr<SDL_Texture, SDL_DestroyTexture> texture(
+        SDL_CreateTextureFromSurface(canvas_->renderer.get(), surface.get()));
+    if (!texture) fail("cannot make a texture of text '" + owned + "'");
+    image.texture_.reset(new detail::Texture{std::move(texture)});
+    image.width_ = surface->w;
+    image.height_ = surface->h;
+    return image;
+}
+
+const TextImage& Frame::text_image(const Font& font, std::string_view text, Color color) {
+    detail::TextCache& cache = canvas_->texts;
+    if (!cache.enabled) return cache.uncached.emplace_back(render_text(font, text, color));
+    std::string key = detail::TextCache::key(font.id_, text, color);
+    auto place = cache.entries.find(key);
+    if (place == cache.entries.end()) {
+        place = cache.entries
+                    .emplace(std::move(key), detail::TextCache::Entry{render_text(font, text, color)})
+                    .first;
+    }
+    place->second.used = true;
+    return place->second.image;
+}
+
+void Frame::set_text_cache(bool enabled) {
+    detail::TextCache& cache = canvas_->texts;
+    cache.enabled = enabled;
+    cache.entries.clear();
+    cache.uncached.clear();
+}
+
+void Frame::draw_text(const TextImage& image, int x, int y) {
+    if (!image.texture_) return;
+    const SDL_Rect dst{x, y, image.width_, image.height_};
+    if (SDL_RenderCopy(canvas_->renderer.get(), image.texture_->texture.get(), nullptr, &dst) != 0) {
+        fail("cannot draw text");
+    }
+}
+
+}  // namespace platform

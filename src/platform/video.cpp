@@ -1,0 +1,175 @@
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/native.hpp"
+
+namespace platform {
+
+namespace {
+
+bool env_set(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Without any display named there is nothing to connect to; saying so here
+// keeps the window system's own libraries from printing their complaints.
+void require_named_display() {
+    if (env_set("SDL_VIDEODRIVER")) return;
+    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
+        throw Error("no display available: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    // On X alone, probing Wayland first only adds noise on stderr.
+    if (!env_set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+// SDL 2 quietly falls back to an invisible driver when no display can be
+// opened; a game nobody can see must fail instead, unless that was asked for.
+void require_visible_driver() {
+    if (env_set("SDL_VIDEODRIVER")) return;
+    const char* got = SDL_GetCurrentVideoDriver();
+    const std::string driver = got ? got : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        SDL_Quit();
+        throw Error("no display available: SDL found only the '" + driver +
+                    "' video driver (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
+}
+
+Color surface_pixel(const SDL_Surface* surface, int x, int y) {
+    Uint32 value = 0;
+    std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
+                sizeof value);
+    Color color;
+    SDL_GetRGB(value, surface->format, &color.r, &color.g, &color.b);
+    return color;
+}
+
+}  // namespace
+
+void detail::Release::operator()(Canvas* canvas) const noexcept { delete canvas; }
+
+PixelSpan pixel_span(double start, double size) {
+    const double first = std::floor(start);
+    const double end = std::floor(start + size);
+    return {static_cast<int>(first), static_cast<int>(end - first)};
+}
+
+Platform::Platform(Backend backend) {
+    const Uint32 flags = backend == Backend::window
+                             ? SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER
+                             : SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    if (backend == Backend::window) require_named_display();
+    if (SDL_Init(flags) != 0) {
+        if (backend == Backend::window) fail("no display available: cannot initialise SDL video");
+        fail("cannot initialise SDL");
+    }
+    if (backend == Backend::window) require_visible_driver();
+    if (TTF_Init() != 0) {
+        SDL_Quit();
+        throw Error(std::string("cannot initialise SDL_ttf: ") + TTF_GetError());
+    }
+}
+
+Platform::~Platform() {
+    TTF_Quit();
+    SDL_Quit();
+}
+
+Frame::Frame(detail::Owned<detail::Canvas> canvas, int width, int height)
+    : canvas_(std::move(canvas)), width_(width), height_(height) {}
+
+Frame Frame::open_window(int width, int height, const std::string& caption) {
+    detail::Owned<detail::Canvas> canvas(new detail::Canvas);
+    canvas->window.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN));
+    if (!canvas->window) fail("cannot open the window");
+    // Rectangles and text at 800 x 600 need no GPU: SDL's software renderer
+    // on the window's own surface starts in a fraction of the time a GL
+    // context takes, costs a fraction of the CPU and memory per frame, and
+    // draws exactly the pixels of the offscreen frames the tests read.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    canvas->renderer.reset(SDL_CreateRenderer(canvas->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!canvas->renderer) fail("cannot create the renderer");
+    return Frame(std::move(canvas), width, height);
+}
+
+Frame Frame::offscreen(int width, int height) {
+    detail::Owned<detail::Canvas> canvas(new detail::Canvas);
+    canvas->surface.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!canvas->surface) fail("cannot create the offscreen surface");
+    canvas->renderer.reset(SDL_CreateSoftwareRenderer(canvas->surface.get()));
+    if (!canvas->renderer) fail("cannot create the software renderer");
+    return Frame(std::move(canvas), width, height);
+}
+
+void Frame::clear() {
+    canvas_->texts.start_frame();
+    SDL_Renderer* renderer = canvas_->renderer.get();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (SDL_RenderClear(renderer) != 0) fail("cannot clear the frame");
+}
+
+void Frame::present() { SDL_RenderPresent(canvas_->renderer.get()); }
+
+void Frame::fill_rect(Color color, double x, double y, double w, double h) {
+    const PixelSpan across = pixel_span(x, w);
+    const PixelSpan down = pixel_span(y, h);
+    if (across.size <= 0 || down.size <= 0) return;
+    const SDL_Rect rect{across.start, down.start, across.size, down.size};
+    SDL_Renderer* renderer = canvas_->renderer.get();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, 255);
+    if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a rectangle");
+}
+
+void Frame::outline_rect(Color color, int x, int y, int w, int h, int line_width) {
+    fill_rect(color, x, y, w, line_width);
+    fill_rect(color, x, y + h - line_width, w, line_width);
+    fill_rect(color, x, y, line_width, h);
+    fill_rect(color, x + w - line_width, y, line_width, h);
+}
+
+void Frame::translucent_panel(int w, int h, std::uint8_t alpha, int x, int y) {
+    const SDL_Rect rect{x, y, w, h};
+    SDL_Renderer* renderer = canvas_->renderer.get();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha);
+    if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a panel");
+}
+
+Color Frame::pixel(int x, int y) const {
+    if (!canvas_->surface) throw Error("only an offscreen frame can be read");
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) throw Error("pixel outside the frame");
+    SDL_RenderFlush(canvas_->renderer.get());
+    return surface_pixel(canvas_->surface.get(), x, y);
+}
+
+std::vector<std::uint32_t> Frame::pixels() const {
+    if (!canvas_->surface) throw Error("only an offscreen frame can be read");
+    SDL_RenderFlush(canvas_->renderer.get());
+    // The offscreen surface is always ARGB8888, so a row is already 0xAARRGGBB.
+    const SDL_Surface* surface = canvas_->surface.get();
+    std::vector<std::uint32_t> all(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (int y = 0; y < height_; ++y) {
+        std::memcpy(all.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                    static_cast<std::size_t>(width_) * 4);
+    }
+    for (std::uint32_t& value : all) value &= 0xFFFFFF;
+    return all;
+}
+
+void Frame::save_png(const std::string& path) const {
+    if (!canvas_->surface) throw Error("only an offscreen frame can be saved");
+    SDL_RenderFlush(canvas_->renderer.get());
+    if (IMG_SavePNG(canvas_->surface.get(), path.c_str()) != 0) {
+        throw Error("cannot write '" + path + "': " + IMG_GetError());
+    }
+}
+
+}  // namespace platform
