@@ -69,21 +69,21 @@ struct GameFrame {
     platform::Random random = platform::random_from_seed(1);
     game::Game game;
     game::FrameInput input{bench::FRAME_TIME, {}, {}};
+    platform::FixedClock clock{bench::FRAME_TIME};
 
     void run(const bench::Scene& scene) {
         bench::install(scene, game);
-        game::Services services{screen, world().fonts, random};
+        game::Services services{screen, world().fonts, random, clock};
         game::run_frame(game, input, services);
     }
 };
 
 void BM_frame(benchmark::State& state, const Case& c) {
-    platform::set_manual_ticks(bench::FRAME_TIME);
     const bench::Scene scene = c.make();
     GameFrame frame;
     for (auto _ : state) {
         bench::install(scene, frame.game);
-        game::Services services{frame.screen, world().fonts, frame.random};
+        game::Services services{frame.screen, world().fonts, frame.random, frame.clock};
         const auto start = Clock::now();
         game::run_frame(frame.game, frame.input, services);
         benchmark::DoNotOptimize(frame.screen.pixel(0, 0));  // flushes the renderer
@@ -109,7 +109,6 @@ void BM_floor(benchmark::State& state, const Case& c, bool prerendered) {
 
 // Every pixel of the game's frame against both floors.
 bool same_pictures(const Case& c) {
-    platform::set_manual_ticks(bench::FRAME_TIME);
     GameFrame frame;
     frame.run(c.make());
     const bench::Picture picture = picture_of(c);
@@ -151,6 +150,5 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    platform::set_manual_ticks(std::nullopt);
     return 0;
 }

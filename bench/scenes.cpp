@@ -135,7 +135,7 @@ void update_playing(game::Game& game, platform::Frame& screen, platform::Random&
                              game.score_num);
     game.score_num = pass.score;
     if (pass.game_over) {
-        const game::HitResult hit = game::handle_hit();
+        const game::HitResult hit = game::handle_hit(platform::FixedClock(now));
         game.hit_happened = hit.hit_happened;
         if (hit.is_game_over) {
             game.game_active_flag = false;

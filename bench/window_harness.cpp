@@ -38,10 +38,11 @@ int run(bool play, std::size_t frames, std::int64_t launch_ns) {
     const game::Fonts fonts = game::init_fonts();
     platform::Random random = platform::random_from_entropy();
     game::Game game;
-    game::Services services{screen, fonts, random};
+    const platform::TickClock ticks;
+    game::Services services{screen, fonts, random, ticks};
     for (std::size_t n = 0; n < frames && game.running; ++n) {
         game::FrameInput input;
-        input.frame_time = platform::tick_count();
+        input.frame_time = ticks.now();
         input.keys = platform::sample_keys();
         input.events = platform::poll_events();
         if (play) {

@@ -202,8 +202,8 @@ TEST_P(EventOrderTest, EachEventSeesTheStateTheEarlierOnesLeft) {
     for (KeyCode key : c.pressed) events.push_back(key_down(key));
     platform::KeySnapshot held{c.held};
     game::FrameInput input{kTestFrameTime, held, events};
-    game::Services services{d.screen, support::fonts(), d.random};
-    platform::set_manual_ticks(kTestFrameTime);
+    d.clock.set(kTestFrameTime);
+    game::Services services{d.screen, support::fonts(), d.random, d.clock};
     const GameState drawn = game::run_frame(d.game, input, services);
     EXPECT_EQ(observe(d, drawn), c.expected);
     EXPECT_EQ(d.game.player_bullets_list, c.bullets);

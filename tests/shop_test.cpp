@@ -31,10 +31,7 @@ protected:
         shop_state.tip_text = "stale";
         shop_state.tip_show_time = 7;
     }
-    void TearDown() override {
-        platform::set_manual_ticks(std::nullopt);
-        game::reset_shop_hp();
-    }
+    void TearDown() override { game::reset_shop_hp(); }
 };
 
 struct BuyCase {
@@ -135,8 +132,7 @@ TEST_F(ShopTest, HandleHitTakesOneHitPointAndTimesItByTheTickCount) {
         shop_state.hp_num = c.hp;
         shop_state.amulet_num = 3;
         ticks += 1009;
-        platform::set_manual_ticks(ticks);
-        const game::HitResult hit = game::handle_hit();
+        const game::HitResult hit = game::handle_hit(platform::FixedClock(ticks));
         EXPECT_EQ(shop_state.hp_num, c.hp_after);
         EXPECT_EQ(hit.is_game_over, c.game_over);
         EXPECT_EQ(hit.hit_happened, c.timed ? ticks : 0u);

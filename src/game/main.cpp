@@ -71,7 +71,7 @@ void update_playing(Game& game, const FrameInput& input, Services& services) {
                        game.game_player, game.enemy_bullets_list, game.score_num);
     game.score_num = pass.score;
     if (pass.game_over) {
-        const HitResult hit = handle_hit();
+        const HitResult hit = handle_hit(services.clock);
         game.hit_happened = hit.hit_happened;
         if (hit.is_game_over) {
             game.game_active_flag = false;
@@ -148,10 +148,11 @@ int run_game() {
         const Fonts fonts = init_fonts();
         platform::Random random = platform::random_from_entropy();
         Game game;
-        Services services{screen, fonts, random};
+        const platform::TickClock ticks;
+        Services services{screen, fonts, random, ticks};
         while (game.running) {
             FrameInput input;
-            input.frame_time = platform::tick_count();
+            input.frame_time = ticks.now();
             input.keys = platform::sample_keys();
             input.events = platform::poll_events();
             run_frame(game, input, services);

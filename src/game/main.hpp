@@ -2,7 +2,7 @@
 // states and the order of updates and drawing within a frame.
 //
 // A frame is a function of its inputs (frame time, key snapshot, events, the
-// random engine) over `Game` and the shop state, drawn into any frame: the
+// random engine, the clock) over `Game` and the shop state, drawn into any frame: the
 // executable feeds it from the real window and clock, tests and the replay
 // tool from data.
 #pragma once
@@ -47,6 +47,7 @@ struct Services {
     Frame& screen;
     const Fonts& fonts;
     platform::Random& random;
+    const platform::Clock& clock;
 };
 
 GameState current_state(const Game& game);

@@ -52,11 +52,11 @@ void use_amulet(std::uint64_t current_time) {
     }
 }
 
-HitResult handle_hit() {
+HitResult handle_hit(const platform::Clock& clock) {
     std::uint64_t hit_time = 0;
     if (shop_state.hp_num >= 1) {
         --shop_state.hp_num;
-        hit_time = platform::tick_count();
+        hit_time = clock.now();
     }
     return {shop_state.hp_num <= 0, hit_time};
 }

@@ -37,8 +37,8 @@ struct HitResult {
     bool is_game_over;
     std::uint64_t hit_happened;  // the clock at the hit, or 0 when none was taken
 };
-// Takes one hit point if any is left; reads the tick count itself.
-HitResult handle_hit();
+// Takes one hit point if any is left; reads the clock itself.
+HitResult handle_hit(const platform::Clock& clock);
 void reset_shop_hp();
 
 void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font,

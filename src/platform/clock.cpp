@@ -9,8 +9,6 @@ namespace platform {
 
 namespace {
 
-std::optional<std::uint64_t> manual_ticks;
-
 std::int64_t monotonic_ns() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -27,9 +25,7 @@ void sleep_until_ns(std::int64_t deadline) {
 
 }  // namespace
 
-std::uint64_t tick_count() { return manual_ticks ? *manual_ticks : SDL_GetTicks64(); }
-
-void set_manual_ticks(std::optional<std::uint64_t> ticks) { manual_ticks = ticks; }
+std::uint64_t tick_count() { return SDL_GetTicks64(); }
 
 FrameLimiter::FrameLimiter(int fps) : period_ns_(1'000'000'000 / fps), deadline_ns_(monotonic_ns()) {}
 

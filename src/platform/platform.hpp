@@ -6,7 +6,8 @@
 //  - `Frame` is the drawing target: the real window, or an 800 x 600 offscreen
 //    surface whose pixels can be read. Both draw with the same code.
 //  - Real-number rectangles become pixels by flooring each edge (see `pixel_span`).
-//  - `tick_count` is whole milliseconds since initialisation, never decreasing.
+//  - `tick_count` is whole milliseconds since initialisation, never decreasing;
+//    a frame reads the time through a `Clock`: the tick count, or a set reading.
 //  - `poll_events` returns quit and first-press key-down events, oldest first.
 //  - `sample_keys` is a snapshot of the held keys, asked by key code.
 //  - Every failure throws `platform::Error` with one line naming what failed.
@@ -205,11 +206,36 @@ void inject_event(InjectedEvent kind);
 // ---------------------------------------------------------------------------
 // Clock (clock.cpp): the tick count and the frame limiter.
 
-// Milliseconds since initialisation. A manual reading, when set, answers
-// instead of the real clock: replays and tests make every reading of a frame
-// answer that frame's time.
+// Milliseconds since initialisation.
 std::uint64_t tick_count();
-void set_manual_ticks(std::optional<std::uint64_t> ticks);
+
+// Where a frame reads the time when something happens within it (a hit is
+// timed as it is taken, not at the frame's start). The game reads the tick
+// count; tests and the replay tool give every reading the frame's own time,
+// so that a frame is a function of its inputs.
+class Clock {
+public:
+    virtual std::uint64_t now() const = 0;
+
+protected:
+    ~Clock() = default;
+};
+
+class TickClock final : public Clock {
+public:
+    std::uint64_t now() const override { return tick_count(); }
+};
+
+// Answers whatever it was last set to.
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(std::uint64_t reading = 0) : reading_(reading) {}
+    void set(std::uint64_t reading) { reading_ = reading; }
+    std::uint64_t now() const override { return reading_; }
+
+private:
+    std::uint64_t reading_;
+};
 
 // Sleeps until an absolute deadline one period after the previous one, so the
 // average rate is exact. A frame that ran late starts a fresh deadline from

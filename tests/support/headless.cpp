@@ -32,13 +32,11 @@ Driver::Driver(std::uint64_t seed)
     game::reset_shop_hp();
 }
 
-Driver::~Driver() { platform::set_manual_ticks(std::nullopt); }
-
 game::GameState Driver::frame(std::uint64_t time, std::vector<platform::KeyCode> held,
                               std::vector<platform::Event> events) {
-    platform::set_manual_ticks(time);
+    clock.set(time);
     game::FrameInput input{time, platform::KeySnapshot{std::move(held)}, std::move(events)};
-    game::Services services{screen, fonts(), random};
+    game::Services services{screen, fonts(), random, clock};
     return game::run_frame(game, input, services);
 }
 

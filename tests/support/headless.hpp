@@ -20,11 +20,10 @@ platform::Event key_down(platform::KeyCode key);
 platform::Event quit_event();
 
 // A fresh game with the shop state reset, an 800 x 600 offscreen frame and a
-// seeded random engine. Every reading of the tick count during `frame`
-// answers that frame's time, as in a replay.
+// seeded random engine. Every reading of the clock during `frame` answers
+// that frame's time, as in a replay.
 struct Driver {
     explicit Driver(std::uint64_t seed = 1);
-    ~Driver();
 
     game::GameState frame(std::uint64_t time, std::vector<platform::KeyCode> held = {},
                           std::vector<platform::Event> events = {});
@@ -33,6 +32,7 @@ struct Driver {
     game::Game game;
     platform::Frame screen;
     platform::Random random;
+    platform::FixedClock clock;
 };
 
 }  // namespace support

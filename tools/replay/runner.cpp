@@ -18,15 +18,6 @@ std::string capture_name(std::size_t frame) {
     return name;
 }
 
-// The manual clock is process-wide; leave it as found however the run ends.
-struct ManualClock {
-    ManualClock() = default;
-    ~ManualClock() { platform::set_manual_ticks(std::nullopt); }
-    ManualClock(const ManualClock&) = delete;
-    ManualClock& operator=(const ManualClock&) = delete;
-    void set(Millis t) { platform::set_manual_ticks(t); }
-};
-
 }  // namespace
 
 void prepare_capture_folder(const std::filesystem::path& folder) {
@@ -59,11 +50,11 @@ void run_scenario(const Scenario& scenario, std::ostream& trace,
     platform::Frame screen = platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H);
     platform::Random random = scenario.seed ? platform::random_from_seed(*scenario.seed)
                                             : platform::random_from_entropy();
-    ManualClock clock;
+    platform::FixedClock clock;
 
     game::Game game = scenario.start.game;
     game::shop_state = scenario.start.shop;
-    game::Services services{screen, fonts, random};
+    game::Services services{screen, fonts, random, clock};
 
     std::size_t frame_number = 0;
     for (std::size_t entry = 0; entry < scenario.frames.size(); ++entry) {

@@ -13,7 +13,7 @@ namespace replay {
 // is played, so a run never fails half-way for want of a folder.
 void prepare_capture_folder(const std::filesystem::path& folder);
 
-// Each frame: the manual tick count set to the frame time, `game::run_frame`
+// Each frame: the clock set to the frame time, `game::run_frame`
 // on an 800 x 600 offscreen frame, present, then one trace line and, when
 // asked and a capture folder is given, `frame-NNNNN.png`. Stops after the
 // last frame or after the frame in which `running` became false. Throws
