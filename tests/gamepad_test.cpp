@@ -1,15 +1,18 @@
 // Game controllers as keys: buttons, sticks and triggers in, key-downs and
 // held keys out (presses, holds, thresholds and their gap, the D-pad and the
 // stick together, several controllers, disconnecting and focus loss), and
-// each button's keys put through the game's own dispatch in every state.
+// each button's keys put through the game's own dispatch in every state;
+// then SDL's virtual controller through the real platform layer into frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/gamepad.hpp"
+#include "platform/virtual_pad.hpp"
 #include "support/headless.hpp"
 
 namespace {
@@ -314,5 +317,181 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_in_" +
                std::string(game::state_name(kStates[std::get<1>(info.param)]));
     });
+
+// ---------------------------------------------------------------------------
+// Through the real layer: SDL's virtual controller, plugged in, pressed and
+// unplugged, and frames fed as the game feeds them (keys sampled, then the
+// queue read), so a press shows in the frame that reads it and a held
+// direction moves the ship from the frame after.
+
+class PadPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::poll_events();  // what earlier cases left, their unplugging included
+        pad.emplace();
+        frame();
+        ASSERT_TRUE(pad->opened());
+    }
+
+    GameState frame() {
+        time += 16;
+        std::vector<KeyCode> held = platform::sample_keys().held;
+        events = platform::poll_events();
+        return d.frame(time, std::move(held), events);
+    }
+    // Down for one frame, then up: the release is read with the next frame.
+    GameState tap(PadButton button, platform::VirtualPad* on = nullptr) {
+        platform::VirtualPad& p = on ? *on : *pad;
+        p.set_button(button, true);
+        const GameState state = frame();
+        p.set_button(button, false);
+        return state;
+    }
+    void start_level() {
+        ASSERT_EQ(tap(PadButton::a), GameState::playing);
+        ASSERT_EQ(d.game.current_level_num, 1);
+        ASSERT_EQ(d.game.player_bullets_list.size(), 0u);
+        frame();
+    }
+    int x() const { return d.game.game_player.x; }
+    int y() const { return d.game.game_player.y; }
+
+    Driver d;  // first: it brings up the layer
+    std::optional<platform::VirtualPad> pad;
+    std::uint64_t time = 1000;
+    std::vector<Event> events;
+};
+
+TEST_F(PadPlay, ShipMovesSevenPixelsAFrameByDpadAndStick) {
+    start_level();
+    pad->set_button(PadButton::dpad_right, true);
+    std::vector<int> xs;
+    for (int i = 0; i < 3; ++i) xs.push_back((frame(), x()));
+    // The D-pad and the stick together are one held D, not two.
+    pad->set_axis(PadAxis::left_x, 32767);
+    xs.push_back((frame(), x()));
+    pad->set_button(PadButton::dpad_right, false);
+    for (int i = 0; i < 2; ++i) xs.push_back((frame(), x()));
+    pad->set_axis(PadAxis::left_x, 0);
+    for (int i = 0; i < 2; ++i) xs.push_back((frame(), x()));
+    EXPECT_EQ(xs, (std::vector<int>{375, 382, 389, 396, 403, 410, 417, 417}));
+    EXPECT_EQ(y(), 285);
+}
+
+TEST_F(PadPlay, OneBulletPerPressOfEachFireControl) {
+    start_level();
+    std::vector<std::size_t> counts;
+    const auto count = [&] { counts.push_back(d.game.player_bullets_list.size()); };
+    pad->set_button(PadButton::a, true);
+    for (int i = 0; i < 3; ++i) (frame(), count());  // held: still one
+    pad->set_button(PadButton::a, false);
+    (frame(), count());
+    (tap(PadButton::a), count());
+    (tap(PadButton::right_shoulder), count());
+    pad->set_axis(PadAxis::right_trigger, 32767);
+    for (int i = 0; i < 2; ++i) (frame(), count());
+    pad->set_axis(PadAxis::right_trigger, -32768);
+    (frame(), count());
+    pad->set_axis(PadAxis::right_trigger, 32767);
+    (frame(), count());
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 1, 1, 2, 3, 4, 4, 4, 5}));
+}
+
+TEST_F(PadPlay, RightStickTurnsTheFireDirection) {
+    start_level();
+    pad->set_axis(PadAxis::right_x, -32768);
+    frame();
+    EXPECT_EQ(d.game.game_player.current_dir, game::Direction::left);
+    pad->set_axis(PadAxis::right_x, 0);
+    pad->set_axis(PadAxis::right_y, 32767);
+    frame();
+    EXPECT_EQ(d.game.game_player.current_dir, game::Direction::down);
+    tap(PadButton::a);
+    ASSERT_EQ(d.game.player_bullets_list.size(), 1u);
+    EXPECT_EQ(d.game.player_bullets_list[0].dy, 1);
+}
+
+TEST_F(PadPlay, StartOpensTheShopWhereABuys) {
+    start_level();
+    d.game.score_num = 60;
+    EXPECT_EQ(tap(PadButton::start), GameState::shop_open);
+    frame();
+    EXPECT_EQ(tap(PadButton::a), GameState::shop_open);
+    EXPECT_EQ(d.game.score_num, 10);
+    EXPECT_EQ(shop_state.amulet_num, 1);
+    frame();
+    EXPECT_EQ(tap(PadButton::start), GameState::playing);
+}
+
+TEST_F(PadPlay, BackReturnsFromGameOverAndGuideQuits) {
+    start_level();
+    d.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
+    frame();
+    EXPECT_EQ(frame(), GameState::game_over);
+    EXPECT_EQ(tap(PadButton::back), GameState::level_select);
+    frame();
+    tap(PadButton::guide);
+    EXPECT_FALSE(d.game.running);
+}
+
+TEST_F(PadPlay, UnpluggedWhileHeldTheShipStopsAndANewOneWorks) {
+    start_level();
+    pad->set_button(PadButton::dpad_left, true);
+    frame();
+    frame();
+    ASSERT_EQ(x(), 368);
+    pad.reset();
+    std::vector<int> xs;
+    for (int i = 0; i < 3; ++i) xs.push_back((frame(), x()));
+    EXPECT_EQ(xs, (std::vector<int>{361, 361, 361}));
+    pad.emplace();
+    frame();
+    ASSERT_TRUE(pad->opened());
+    tap(PadButton::a);
+    EXPECT_EQ(d.game.player_bullets_list.size(), 1u);
+}
+
+TEST_F(PadPlay, TwoControllersPlayTogether) {
+    platform::VirtualPad second;
+    frame();
+    ASSERT_TRUE(second.opened());
+    start_level();
+    pad->set_button(PadButton::dpad_right, true);
+    second.set_axis(PadAxis::left_y, -32768);
+    frame();
+    frame();
+    EXPECT_EQ(x(), 382);
+    EXPECT_EQ(y(), 278);
+    tap(PadButton::a, &second);
+    EXPECT_EQ(d.game.player_bullets_list.size(), 1u);
+}
+
+TEST_F(PadPlay, FocusLossLetsGoOfHeldDirections) {
+    start_level();
+    pad->set_button(PadButton::dpad_right, true);
+    frame();
+    platform::inject_event(platform::InjectedEvent::focus_lost);
+    std::vector<int> xs;
+    for (int i = 0; i < 3; ++i) xs.push_back((frame(), x()));
+    EXPECT_EQ(xs, (std::vector<int>{382, 382, 382}));
+    // Let go and pressed again, it holds once more.
+    pad->set_button(PadButton::dpad_right, false);
+    frame();
+    pad->set_button(PadButton::dpad_right, true);
+    frame();
+    frame();
+    EXPECT_EQ(x(), 389);
+}
+
+TEST_F(PadPlay, KeyDownsJoinTheKeyboardsInArrivalOrder) {
+    platform::inject_key_down(keys::NUM_2, false);
+    pad->set_button(PadButton::a, true);
+    EXPECT_EQ(frame(), GameState::playing);
+    EXPECT_EQ(events, (std::vector<Event>{key_down(keys::NUM_2), key_down(keys::SPACE),
+                                          key_down(keys::B), key_down(keys::NUM_1)}));
+    // The 2 came first, so the controller's Space fires into level 2.
+    EXPECT_EQ(d.game.current_level_num, 2);
+    EXPECT_EQ(d.game.player_bullets_list.size(), 1u);
+}
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <map>
 
+#include "platform/gamepad.hpp"
 #include "platform/native.hpp"
 
 namespace platform {
@@ -13,6 +15,91 @@ static_assert(keys::W == SDLK_w && keys::X == SDLK_x);
 static_assert(keys::UP == SDLK_UP && keys::DOWN == SDLK_DOWN);
 static_assert(keys::LEFT == SDLK_LEFT && keys::RIGHT == SDLK_RIGHT);
 static_assert(keys::KEYPAD_1 == SDLK_KP_1);
+
+static_assert(PadButton::a == PadButton{SDL_CONTROLLER_BUTTON_A});
+static_assert(PadButton::b == PadButton{SDL_CONTROLLER_BUTTON_B});
+static_assert(PadButton::x == PadButton{SDL_CONTROLLER_BUTTON_X});
+static_assert(PadButton::y == PadButton{SDL_CONTROLLER_BUTTON_Y});
+static_assert(PadButton::back == PadButton{SDL_CONTROLLER_BUTTON_BACK});
+static_assert(PadButton::guide == PadButton{SDL_CONTROLLER_BUTTON_GUIDE});
+static_assert(PadButton::start == PadButton{SDL_CONTROLLER_BUTTON_START});
+static_assert(PadButton::left_stick == PadButton{SDL_CONTROLLER_BUTTON_LEFTSTICK});
+static_assert(PadButton::right_stick == PadButton{SDL_CONTROLLER_BUTTON_RIGHTSTICK});
+static_assert(PadButton::left_shoulder == PadButton{SDL_CONTROLLER_BUTTON_LEFTSHOULDER});
+static_assert(PadButton::right_shoulder == PadButton{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER});
+static_assert(PadButton::dpad_up == PadButton{SDL_CONTROLLER_BUTTON_DPAD_UP});
+static_assert(PadButton::dpad_down == PadButton{SDL_CONTROLLER_BUTTON_DPAD_DOWN});
+static_assert(PadButton::dpad_left == PadButton{SDL_CONTROLLER_BUTTON_DPAD_LEFT});
+static_assert(PadButton::dpad_right == PadButton{SDL_CONTROLLER_BUTTON_DPAD_RIGHT});
+static_assert(PAD_BUTTON_SLOTS >= SDL_CONTROLLER_BUTTON_MAX);
+static_assert(PadAxis::left_x == PadAxis{SDL_CONTROLLER_AXIS_LEFTX});
+static_assert(PadAxis::left_y == PadAxis{SDL_CONTROLLER_AXIS_LEFTY});
+static_assert(PadAxis::right_x == PadAxis{SDL_CONTROLLER_AXIS_RIGHTX});
+static_assert(PadAxis::right_y == PadAxis{SDL_CONTROLLER_AXIS_RIGHTY});
+static_assert(PadAxis::left_trigger == PadAxis{SDL_CONTROLLER_AXIS_TRIGGERLEFT});
+static_assert(PadAxis::right_trigger == PadAxis{SDL_CONTROLLER_AXIS_TRIGGERRIGHT});
+static_assert(PAD_AXIS_SLOTS >= SDL_CONTROLLER_AXIS_MAX);
+
+namespace {
+
+// The connected controllers, opened as SDL announces them, and what their
+// buttons and sticks hold. Emptied before SDL shuts down.
+struct Controllers {
+    std::map<SDL_JoystickID, detail::LibraryPtr<SDL_GameController, SDL_GameControllerClose>> open;
+    Gamepads pads;
+};
+Controllers controllers;
+
+void open_controller(int device_index, std::vector<Event>& events) {
+    SDL_GameController* opened = SDL_GameControllerOpen(device_index);
+    // One that cannot be opened is not played with; the keyboard still is.
+    if (opened == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(opened));
+    // SDL may announce a controller twice; opening it again only counts up.
+    auto [slot, added] = controllers.open.try_emplace(id);
+    if (added) {
+        slot->second.reset(opened);
+    } else {
+        SDL_GameControllerClose(opened);
+    }
+    controllers.pads.handle({PadEvent::Kind::connected, id}, events);
+}
+
+// A controller's event becomes the key-downs it stands for, at its place in
+// the queue.
+void translate_controller(const SDL_Event& raw, std::vector<Event>& events) {
+    Gamepads& pads = controllers.pads;
+    switch (raw.type) {
+    case SDL_CONTROLLERDEVICEADDED: open_controller(raw.cdevice.which, events); break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        pads.handle({PadEvent::Kind::disconnected, raw.cdevice.which}, events);
+        controllers.open.erase(raw.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const auto kind = raw.type == SDL_CONTROLLERBUTTONDOWN ? PadEvent::Kind::button_down
+                                                               : PadEvent::Kind::button_up;
+        pads.handle({kind, raw.cbutton.which, PadButton{raw.cbutton.button}}, events);
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        pads.handle({PadEvent::Kind::axis, raw.caxis.which, PadButton::a,
+                     PadAxis{raw.caxis.axis}, raw.caxis.value},
+                    events);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void detail::start_controllers() {
+    // The game plays from the keyboard alone when controllers cannot be had.
+    // Controllers already connected are announced by the first events.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void detail::close_controllers() { controllers = {}; }
 
 std::optional<KeyCode> key_from_name(const std::string& name) {
     const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
@@ -35,6 +122,11 @@ std::vector<Event> poll_events() {
         } else if (raw.type == SDL_KEYDOWN && raw.key.repeat == 0) {
             // A held key's auto-repeat is dropped: one press, one key-down.
             events.push_back({Event::Kind::key_down, raw.key.keysym.sym});
+        } else if (raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // As the keyboard's held keys are let go when focus leaves.
+            controllers.pads.release_all();
+        } else {
+            translate_controller(raw, events);
         }
     }
     return events;
@@ -49,6 +141,7 @@ KeySnapshot sample_keys() {
             snapshot.held.push_back(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(code)));
         }
     }
+    controllers.pads.add_held(snapshot.held);
     return snapshot;
 }
 
@@ -68,6 +161,10 @@ void inject_event(InjectedEvent kind) {
     case InjectedEvent::quit: raw.type = SDL_QUIT; break;
     case InjectedEvent::key_up: raw.type = SDL_KEYUP; break;
     case InjectedEvent::mouse_motion: raw.type = SDL_MOUSEMOTION; break;
+    case InjectedEvent::focus_lost:
+        raw.type = SDL_WINDOWEVENT;
+        raw.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        break;
     }
     if (SDL_PushEvent(&raw) < 0) fail("cannot queue an event");
 }

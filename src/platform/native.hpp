@@ -62,5 +62,10 @@ struct Texture {
     LibraryPtr<SDL_Texture, SDL_DestroyTexture> texture;
 };
 
+// Game controllers (input.cpp): started with the window, closed before SDL
+// shuts down.
+void start_controllers();
+void close_controllers();
+
 }  // namespace detail
 }  // namespace platform

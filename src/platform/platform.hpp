@@ -10,6 +10,8 @@
 //    a frame reads the time through a `Clock`: the tick count, or a set reading.
 //  - `poll_events` returns quit and first-press key-down events, oldest first.
 //  - `sample_keys` is a snapshot of the held keys, asked by key code.
+//  - Game controllers, connected at any time, give the same key-downs and held
+//    keys as the keyboard (gamepad.hpp); the window backend starts them.
 //  - Every failure throws `platform::Error` with one line naming what failed.
 // No SDL header is included here, so nothing above this layer sees SDL.
 #pragma once
@@ -180,8 +182,8 @@ constexpr KeyCode KEYPAD_1 = scancode_key(89);
 std::optional<KeyCode> key_from_name(const std::string& name);
 std::string key_name(KeyCode key);
 
-// The held keys of one moment. Built from the keyboard by `sample_keys`, or
-// directly by tests and the scenario runner.
+// The held keys of one moment. Built from the keyboard and the controllers by
+// `sample_keys`, or directly by tests and the scenario runner.
 struct KeySnapshot {
     std::vector<KeyCode> held;
     bool is_held(KeyCode key) const;
@@ -199,7 +201,7 @@ KeySnapshot sample_keys();
 
 // Queue raw events as the window system would, so the translation done by
 // `poll_events` can be exercised without a keyboard.
-enum class InjectedEvent { quit, key_up, mouse_motion };
+enum class InjectedEvent { quit, key_up, mouse_motion, focus_lost };
 void inject_key_down(KeyCode key, bool repeat);
 void inject_event(InjectedEvent kind);
 

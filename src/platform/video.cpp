@@ -71,9 +71,11 @@ Platform::Platform(Backend backend) {
         SDL_Quit();
         throw Error(std::string("cannot initialise SDL_ttf: ") + TTF_GetError());
     }
+    if (backend == Backend::window) detail::start_controllers();
 }
 
 Platform::~Platform() {
+    detail::close_controllers();
     TTF_Quit();
     SDL_Quit();
 }
