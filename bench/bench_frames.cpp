@@ -54,7 +54,9 @@ bench::Picture picture_of(const Case& c) {
         bench::install(scene, moved);
         platform::Frame scratch = platform::Frame::offscreen(1, 1);
         platform::Random random = platform::random_from_seed(1);
-        bench::update_playing(moved, scratch, random);
+        const platform::FixedClock clock(bench::FRAME_TIME);
+        game::Services services{scratch, world().fonts, random, clock};
+        game::update_field(moved, {bench::FRAME_TIME, {}, {}}, services);
         return bench::playing_picture(moved, scene.shop);
     }
     switch (game::current_state(scene.game)) {

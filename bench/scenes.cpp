@@ -120,31 +120,4 @@ void install(const Scene& scene, game::Game& into) {
     game::shop_state = scene.shop;
 }
 
-void update_playing(game::Game& game, platform::Frame& screen, platform::Random& random) {
-    const game::Millis now = FRAME_TIME;
-    game.game_player.move(platform::KeySnapshot{});
-    game.enemy_spawn_timer_num = game::spawn_enemy(now, game.enemy_spawn_timer_num,
-                                                   game.current_level_num, game.enemies_list, random);
-    game.enemy_shoot_timer_num = game::enemy_shoot(now, game.enemy_shoot_timer_num,
-                                                   game.enemies_list, game.enemy_bullets_list);
-    game::update_player_bullets(screen, game.player_bullets_list);
-    game::update_enemy_bullets(screen, game.enemy_bullets_list);
-    const game::EnemyPassResult pass =
-        game::update_enemies(screen, game.current_level_num, game.enemies_list,
-                             game.player_bullets_list, game.game_player, game.enemy_bullets_list,
-                             game.score_num);
-    game.score_num = pass.score;
-    if (pass.game_over) {
-        const game::HitResult hit = game::handle_hit(platform::FixedClock(now));
-        game.hit_happened = hit.hit_happened;
-        if (hit.is_game_over) {
-            game.game_active_flag = false;
-        } else {
-            game.enemies_list.clear();
-            game.enemy_bullets_list.clear();
-            game.player_bullets_list.clear();
-        }
-    }
-}
-
 }  // namespace bench

@@ -34,9 +34,4 @@ Scene heavy_scene(int scale);
 // Puts the scene in place: the game state and the process's shop state.
 void install(const Scene& scene, game::Game& into);
 
-// Steps 1 to 7 of a Playing frame (move, spawn, fire, both bullet passes,
-// the enemy pass and what a contact costs) without the player, the
-// information line and the hit-point display on top.
-void update_playing(game::Game& game, platform::Frame& screen, platform::Random& random);
-
 }  // namespace bench

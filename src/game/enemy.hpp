@@ -1,7 +1,6 @@
 // Enemies: timed spawning, the shared fire timer, movement and every collision.
 #pragma once
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -20,8 +19,6 @@ struct Enemy {
     int hp;
     friend bool operator==(const Enemy&, const Enemy&) = default;
 };
-
-using Millis = std::uint64_t;
 
 // Adds one enemy when more than the level's interval has passed since the
 // last spawn; returns the new spawn timer. Draws from `random` only then.

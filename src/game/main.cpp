@@ -55,8 +55,19 @@ void clear_field(Game& game) {
 }
 
 void update_playing(Game& game, const FrameInput& input, Services& services) {
+    update_field(game, input, services);
     Frame& screen = services.screen;
     const Fonts& fonts = services.fonts;
+    game.game_player.draw(screen);
+    draw_game_info(screen, fonts.small_font, fonts.tiny_font, game.score_num,
+                   game.current_level_num, game.game_player);
+    draw_hp_amulet(screen, fonts.tiny_font, input.frame_time, game.hit_happened);
+}
+
+}  // namespace
+
+void update_field(Game& game, const FrameInput& input, Services& services) {
+    Frame& screen = services.screen;
     const Millis now = input.frame_time;
     game.game_player.move(input.keys);
     game.enemy_spawn_timer_num = spawn_enemy(now, game.enemy_spawn_timer_num,
@@ -79,13 +90,7 @@ void update_playing(Game& game, const FrameInput& input, Services& services) {
             clear_field(game);
         }
     }
-    game.game_player.draw(screen);
-    draw_game_info(screen, fonts.small_font, fonts.tiny_font, game.score_num,
-                   game.current_level_num, game.game_player);
-    draw_hp_amulet(screen, fonts.tiny_font, now, game.hit_happened);
 }
-
-}  // namespace
 
 std::string_view state_name(GameState state) {
     constexpr std::array<std::string_view, 4> names{"level_select", "playing", "shop_open",

@@ -54,6 +54,12 @@ GameState current_state(const Game& game);
 void level_start(Game& game, int level, Millis frame_time);
 void handle_event(Game& game, const platform::Event& event, Millis frame_time);
 
+// The update steps of a Playing frame, in play order: the ship moves, enemies
+// spawn and fire, both bullet passes and the enemy pass run (drawing the
+// bullets and enemies as they go), and a contact costs a hit point. The ship,
+// the information line and the hit points are drawn on top by `run_frame`.
+void update_field(Game& game, const FrameInput& input, Services& services);
+
 // Clears the frame, handles the events in order of arrival, then updates and
 // draws the state they left. Returns that state. Presenting and waiting are
 // the caller's.

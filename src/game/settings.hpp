@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,9 @@ namespace game {
 
 using platform::Color;
 using platform::KeyCode;
+
+// A reading of the game's clock, or a span of it, in whole milliseconds.
+using Millis = std::uint64_t;
 
 constexpr int SCREEN_W = 800;
 constexpr int SCREEN_H = 600;

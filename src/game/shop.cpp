@@ -8,20 +8,20 @@ ShopState shop_state;
 
 namespace {
 
-void record_tip(std::string text, std::uint64_t current_time) {
+void record_tip(std::string text, Millis current_time) {
     shop_state.tip_text = std::move(text);
     shop_state.tip_show_time = current_time;
 }
 
 // `since` may lie after `now` (a hit is timed after its frame began): that is
 // no time passed yet.
-bool shown_at(std::uint64_t now, std::uint64_t since) {
+bool shown_at(Millis now, Millis since) {
     return now < since || now - since < TIP_DURATION;
 }
 
 }  // namespace
 
-int buy_amulet(int score_num, std::uint64_t current_time) {
+int buy_amulet(int score_num, Millis current_time) {
     if (score_num >= amulet_price && shop_state.amulet_num < max_amulet_hold) {
         ++shop_state.amulet_num;
         record_tip("Purchase Successful! +1 Amulet", current_time);
@@ -35,7 +35,7 @@ int buy_amulet(int score_num, std::uint64_t current_time) {
     return score_num;
 }
 
-void use_amulet(std::uint64_t current_time) {
+void use_amulet(Millis current_time) {
     ShopState& s = shop_state;
     if (s.amulet_num > 0 && s.hp_num < max_hp) {
         --s.amulet_num;
@@ -53,7 +53,7 @@ void use_amulet(std::uint64_t current_time) {
 }
 
 HitResult handle_hit(const platform::Clock& clock) {
-    std::uint64_t hit_time = 0;
+    Millis hit_time = 0;
     if (shop_state.hp_num >= 1) {
         --shop_state.hp_num;
         hit_time = clock.now();
@@ -63,8 +63,7 @@ HitResult handle_hit(const platform::Clock& clock) {
 
 void reset_shop_hp() { shop_state = ShopState{}; }
 
-void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font,
-               std::uint64_t current_time) {
+void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font, Millis current_time) {
     constexpr int panel_x = SCREEN_W / 2 - 250;
     constexpr int panel_y = SCREEN_H / 2 - 200;
     constexpr int icon_x = panel_x + 80;
@@ -91,8 +90,8 @@ void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font,
     }
 }
 
-void draw_hp_amulet(Frame& screen, const Font& tiny_font, std::uint64_t current_time,
-                    std::uint64_t hit_happened) {
+void draw_hp_amulet(Frame& screen, const Font& tiny_font, Millis current_time,
+                    Millis hit_happened) {
     draw_text_at(screen, tiny_font,
                  "HP: " + std::to_string(shop_state.hp_num) + "/" + std::to_string(max_hp), RED,
                  SCREEN_W - 100, 40);

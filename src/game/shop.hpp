@@ -1,7 +1,6 @@
 // Hit points, amulets, tips, the shop overlay and the hit-point display.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -13,7 +12,7 @@ namespace game {
 constexpr int amulet_price = 50;
 constexpr int max_amulet_hold = 10;
 constexpr int max_hp = 10;
-constexpr std::uint64_t TIP_DURATION = 1500;
+constexpr Millis TIP_DURATION = 1500;
 constexpr int ICON_WIDTH = 40;
 constexpr int ICON_HEIGHT = 60;
 
@@ -22,7 +21,7 @@ struct ShopState {
     int hp_num = 1;
     bool shop_open = false;
     std::string tip_text;
-    std::uint64_t tip_show_time = 0;
+    Millis tip_show_time = 0;
 };
 
 // The one shop state of the process: the hit points and amulets outlive a
@@ -30,20 +29,19 @@ struct ShopState {
 extern ShopState shop_state;
 
 // Returns the score after the purchase; every branch records a tip.
-int buy_amulet(int score_num, std::uint64_t current_time);
-void use_amulet(std::uint64_t current_time);
+int buy_amulet(int score_num, Millis current_time);
+void use_amulet(Millis current_time);
 
 struct HitResult {
     bool is_game_over;
-    std::uint64_t hit_happened;  // the clock at the hit, or 0 when none was taken
+    Millis hit_happened;  // the clock at the hit, or 0 when none was taken
 };
 // Takes one hit point if any is left; reads the clock itself.
 HitResult handle_hit(const platform::Clock& clock);
 void reset_shop_hp();
 
-void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font,
-               std::uint64_t current_time);
-void draw_hp_amulet(Frame& screen, const Font& tiny_font, std::uint64_t current_time,
-                    std::uint64_t hit_happened);
+void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font, Millis current_time);
+void draw_hp_amulet(Frame& screen, const Font& tiny_font, Millis current_time,
+                    Millis hit_happened);
 
 }  // namespace game
