@@ -9,6 +9,7 @@
 #include "game/bullet.hpp"
 #include "game/player.hpp"
 #include "support/headless.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
@@ -16,33 +17,11 @@ using game::Direction;
 using game::EnemyBullet;
 using game::EnemyType;
 using game::PlayerBullet;
-using platform::Color;
 using support::cleared_frame;
 namespace keys = platform::keys;
 
-constexpr Color kBlack{0, 0, 0};
-
-int count_color(const platform::Frame& frame, Color color) {
-    int count = 0;
-    for (int py = 0; py < game::SCREEN_H; ++py) {
-        for (int px = 0; px < game::SCREEN_W; ++px) count += frame.pixel(px, py) == color;
-    }
-    return count;
-}
-
-// Pixels around a box, `margin` wide, that are not `color` inside it and
-// black around it.
-int box_mismatches(const platform::Frame& frame, Color color, int x, int y, int w, int h,
-                   int margin = 5) {
-    int mismatches = 0;
-    for (int py = std::max(0, y - margin); py < std::min(game::SCREEN_H, y + h + margin); ++py) {
-        for (int px = std::max(0, x - margin); px < std::min(game::SCREEN_W, x + w + margin); ++px) {
-            const bool inside = px >= x && px < x + w && py >= y && py < y + h;
-            if (!(frame.pixel(px, py) == (inside ? color : kBlack))) ++mismatches;
-        }
-    }
-    return mismatches;
-}
+using support::GREEN;
+using support::WHITE;
 
 // ---------------------------------------------------------------------------
 // Fired from the start position, a bullet goes in a fixed update.
@@ -159,7 +138,7 @@ TEST(Bullets, EmptyListsDrawNothing) {
     game::update_enemy_bullets(frame, enemy_bullets);
     EXPECT_TRUE(player_bullets.empty());
     EXPECT_TRUE(enemy_bullets.empty());
-    EXPECT_EQ(count_color(frame, kBlack), game::SCREEN_W * game::SCREEN_H);
+    EXPECT_TRUE(support::all_black(frame));
 }
 
 // ---------------------------------------------------------------------------
@@ -225,8 +204,8 @@ TEST(EnemyBullets, DrawnGreenFiveByFifteenAtTheFlooredPosition) {
     platform::Frame frame = cleared_frame();
     std::vector<EnemyBullet> bullets{{100.5, 200.25, EnemyType::blue}};
     game::update_enemy_bullets(frame, bullets);
-    EXPECT_EQ(box_mismatches(frame, game::GREEN, 100, 208, 5, 15), 0);
-    EXPECT_EQ(count_color(frame, game::GREEN), 75);
+    EXPECT_EQ(support::box_mismatches(frame, GREEN, 100, 208, 5, 15, 5), 0);
+    EXPECT_EQ(support::count_colour(frame, GREEN), 75);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,44 +214,38 @@ TEST(EnemyBullets, DrawnGreenFiveByFifteenAtTheFlooredPosition) {
 class PlayingFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        d.frame(1000);
-        ASSERT_EQ(d.frame(1016, {}, {support::key_down(keys::NUM_1)}), game::GameState::playing);
+        driver.frame(1000);
+        ASSERT_EQ(driver.frame(1016, {}, {support::key_down(keys::NUM_1)}), game::GameState::playing);
     }
-    support::Driver d;
+    support::Driver driver;
 };
 
 TEST_F(PlayingFrames, TwoSpacePressesMakeTwoEqualBulletsBothMovedAndDrawn) {
-    d.frame(1032, {}, {support::key_down(keys::SPACE), support::key_down(keys::SPACE)});
+    driver.frame(1032, {}, {support::key_down(keys::SPACE), support::key_down(keys::SPACE)});
     const PlayerBullet once_moved{398, 268, 0, -1};
-    ASSERT_EQ(d.game.player_bullets_list, (std::vector<PlayerBullet>{once_moved, once_moved}));
-    EXPECT_EQ(box_mismatches(d.screen, game::WHITE, 398, 268, 5, 15, 2), 0);
+    ASSERT_EQ(driver.game.player_bullets_list, (std::vector<PlayerBullet>{once_moved, once_moved}));
+    EXPECT_EQ(support::box_mismatches(driver.screen, WHITE, 398, 268, 5, 15, 2), 0);
 
-    d.frame(1048);
+    driver.frame(1048);
     const PlayerBullet twice_moved{398, 258, 0, -1};
-    EXPECT_EQ(d.game.player_bullets_list, (std::vector<PlayerBullet>{twice_moved, twice_moved}));
-    EXPECT_EQ(box_mismatches(d.screen, game::WHITE, 398, 258, 5, 15, 2), 0);
+    EXPECT_EQ(driver.game.player_bullets_list, (std::vector<PlayerBullet>{twice_moved, twice_moved}));
+    EXPECT_EQ(support::box_mismatches(driver.screen, WHITE, 398, 258, 5, 15, 2), 0);
 }
 
 TEST_F(PlayingFrames, ARightFlyingBulletIsFiveWideAndFifteenTall) {
-    d.frame(1032, {}, {support::key_down(keys::RIGHT), support::key_down(keys::SPACE)});
-    ASSERT_EQ(d.game.player_bullets_list, (std::vector<PlayerBullet>{{433, 293, 1, 0}}));
-    // Right of the ship, which ends at x = 424.
-    int mismatches = 0;
-    for (int py = 285; py < 316; ++py) {
-        for (int px = 426; px < 450; ++px) {
-            const bool inside = px >= 433 && px < 438 && py >= 293 && py < 308;
-            if (!(d.pixel(px, py) == (inside ? game::WHITE : kBlack))) ++mismatches;
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    driver.frame(1032, {}, {support::key_down(keys::RIGHT), support::key_down(keys::SPACE)});
+    ASSERT_EQ(driver.game.player_bullets_list, (std::vector<PlayerBullet>{{433, 293, 1, 0}}));
+    // Right of the ship, which ends at x = 424: the band around the bullet
+    // reaches from column 426 to 444.
+    EXPECT_EQ(support::box_mismatches(driver.screen, WHITE, 433, 293, 5, 15, 7), 0);
 }
 
 TEST_F(PlayingFrames, EnemyBulletsFallInAFrameOfPlay) {
-    d.game.enemy_bullets_list = {{200.0, 400.0, EnemyType::white}, {250.5, 593.0, EnemyType::blue}};
-    d.frame(1032);
-    ASSERT_EQ(d.game.enemy_bullets_list.size(), 1u);
-    EXPECT_DOUBLE_EQ(d.game.enemy_bullets_list[0].y, 412.0);
-    EXPECT_EQ(box_mismatches(d.screen, game::GREEN, 200, 412, 5, 15), 0);
+    driver.game.enemy_bullets_list = {{200.0, 400.0, EnemyType::white}, {250.5, 593.0, EnemyType::blue}};
+    driver.frame(1032);
+    ASSERT_EQ(driver.game.enemy_bullets_list.size(), 1u);
+    EXPECT_DOUBLE_EQ(driver.game.enemy_bullets_list[0].y, 412.0);
+    EXPECT_EQ(support::box_mismatches(driver.screen, GREEN, 200, 412, 5, 15, 5), 0);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "game/enemy.hpp"
 #include "game/shop.hpp"
 #include "support/headless.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
@@ -23,9 +25,10 @@ using game::EnemyBullet;
 using game::EnemyType;
 using game::Millis;
 using game::PlayerBullet;
-using platform::Color;
-
-constexpr Color BLACK{0, 0, 0};
+using support::BLACK;
+using support::BLUE;
+using support::PINK;
+using support::RED;
 
 // ---- Spawning --------------------------------------------------------------
 
@@ -70,21 +73,47 @@ TEST(Spawn, AddsOneEnemyOnlyWhenMoreThanTheIntervalHasPassed) {
     }
 }
 
+// Golden spawns, fixed once from seed 2024: the type is drawn first (one
+// weighted choice over the level's weights), then x (uniform over 0..760).
+// Both levels see the same raw draws, so x is the same and only the weights
+// tell the types apart; drawn in the other order, every x and type differ.
+struct Spawned {
+    EnemyType type;
+    int x;
+};
+
+struct GoldenSpawns {
+    int level;
+    std::array<Spawned, 8> spawns;
+};
+
+const GoldenSpawns GOLDEN_SPAWNS[] = {
+    {1, {{{EnemyType::blue, 193}, {EnemyType::red, 214}, {EnemyType::red, 651},
+          {EnemyType::pink, 78}, {EnemyType::red, 124}, {EnemyType::red, 695},
+          {EnemyType::pink, 509}, {EnemyType::red, 545}}}},
+    {3, {{{EnemyType::blue, 193}, {EnemyType::red, 214}, {EnemyType::blue, 651},
+          {EnemyType::white, 78}, {EnemyType::blue, 124}, {EnemyType::red, 695},
+          {EnemyType::pink, 509}, {EnemyType::red, 545}}}},
+};
+
 TEST(Spawn, DrawsTheTypeFirstThenX) {
-    // The same engine state, drawn by hand in the stated order, must give the
-    // very record that spawn_enemy makes.
-    platform::Random random = platform::random_from_seed(2024);
-    for (int i = 0; i < 200; ++i) {
-        platform::Random copy = random;
-        const std::array<int, 4> weights{4, 1, 1, 4};
-        const auto type = game::ALL_ENEMY_TYPES[platform::weighted_choice(copy, weights)];
-        const auto x = platform::uniform_int(copy, 0, 760);
+    for (const GoldenSpawns& golden : GOLDEN_SPAWNS) {
+        platform::Random random = platform::random_from_seed(2024);
         std::vector<Enemy> enemies;
-        game::spawn_enemy(2000, 0, 1, enemies, random);
-        ASSERT_EQ(enemies.size(), 1u);
-        EXPECT_EQ(enemies[0].type, type);
-        EXPECT_EQ(enemies[0].x, x);
-        EXPECT_TRUE(random.engine == copy.engine);
+        Millis timer = 0;
+        for (const Spawned& expected : golden.spawns) {
+            timer = game::spawn_enemy(timer + 5000, timer, golden.level, enemies, random);
+            ASSERT_FALSE(enemies.empty());
+            SCOPED_TRACE("level " + std::to_string(golden.level) + ", spawn " +
+                         std::to_string(enemies.size()));
+            EXPECT_EQ(enemies.back().type, expected.type);
+            EXPECT_EQ(enemies.back().x, expected.x);
+        }
+        ASSERT_EQ(enemies.size(), golden.spawns.size());
+        // Two draws per spawn and no more.
+        std::mt19937_64 raw(2024);
+        raw.discard(2 * golden.spawns.size());
+        EXPECT_TRUE(random.engine == raw) << "level " << golden.level;
     }
 }
 
@@ -244,22 +273,6 @@ protected:
                                     score);
     }
 
-    // Lit pixels of row y from x on, before the first unlit one.
-    int run_of(Color colour, int x, int y) const {
-        int n = 0;
-        while (x + n < game::SCREEN_W && screen.pixel(x + n, y) == colour) ++n;
-        return n;
-    }
-
-    bool blank(int x0, int y0, int x1, int y1) const {
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                if (screen.pixel(x, y) != BLACK) return false;
-            }
-        }
-        return true;
-    }
-
     platform::Frame screen = (support::layer(), platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H));
     std::vector<Enemy> enemies;
     std::vector<PlayerBullet> player_bullets;
@@ -402,7 +415,7 @@ TEST_F(EnemyPass, RedNeedsHitsInTwoFramesAndItsBarShrinks) {
     ASSERT_EQ(enemies.size(), 1u);
     EXPECT_EQ(enemies[0].hp, 1);
     EXPECT_EQ(player_bullets, std::vector<PlayerBullet>{second});
-    for (int row : {195, 196, 197}) EXPECT_EQ(run_of(game::RED, 100, row), 40) << "row " << row;
+    for (int row : {195, 196, 197}) EXPECT_EQ(support::run_of(screen, RED, 100, row), 40) << "row " << row;
     EXPECT_EQ(screen.pixel(100, 198), BLACK);
     EXPECT_EQ(screen.pixel(100, 194), BLACK);
 
@@ -414,10 +427,10 @@ TEST_F(EnemyPass, RedNeedsHitsInTwoFramesAndItsBarShrinks) {
     EXPECT_TRUE(enemies.empty());
     EXPECT_TRUE(player_bullets.empty());
     for (int row : {196, 197, 198}) {
-        EXPECT_EQ(run_of(game::RED, 100, row), 20) << "row " << row;
+        EXPECT_EQ(support::run_of(screen, RED, 100, row), 20) << "row " << row;
         EXPECT_EQ(screen.pixel(120, row), BLACK);
     }
-    EXPECT_EQ(run_of(game::RED, 100, 201), 40) << "the body";
+    EXPECT_EQ(support::run_of(screen, RED, 100, 201), 40) << "the body";
 }
 
 TEST_F(EnemyPass, AnEnemyHitThisFrameIsNotTestedForContact) {
@@ -511,9 +524,9 @@ TEST_F(EnemyPass, AContactEndsThePass) {
     EXPECT_EQ(enemies[1], after) << "moved or hit after the contact";
     EXPECT_EQ(player_bullets, (std::vector<PlayerBullet>{{610, 105, 0, -1}}));
     // Drawn: the destroyed one and the toucher; not the one after.
-    EXPECT_EQ(screen.pixel(120, 110), game::BLUE);
-    EXPECT_EQ(screen.pixel(320, 310), game::PINK);
-    EXPECT_TRUE(blank(600, 99, 640, 131));
+    EXPECT_EQ(screen.pixel(120, 110), BLUE);
+    EXPECT_EQ(screen.pixel(320, 310), PINK);
+    EXPECT_TRUE(support::all_of(screen, BLACK, 600, 99, 640, 131));
 }
 
 struct OnPlayerCase {

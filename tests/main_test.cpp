@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/headless.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
@@ -18,6 +19,8 @@ using platform::Event;
 using platform::KeyCode;
 using support::Driver;
 using support::key_down;
+using support::BLACK;
+using support::WHITE;
 namespace keys = platform::keys;
 
 // The part of the state that the key dispatch can change.
@@ -39,15 +42,15 @@ std::ostream& operator<<(std::ostream& out, const Obs& o) {
                << " amulets " << o.amulets << " hp " << o.hp << " running " << o.running << "}";
 }
 
-Obs observe(const Driver& d, GameState returned) {
+Obs observe(const Driver& driver, GameState returned) {
     return {returned,
-            d.game.current_level_num,
-            d.game.score_num,
-            d.game.game_player.current_dir,
-            d.game.player_bullets_list.size(),
+            driver.game.current_level_num,
+            driver.game.score_num,
+            driver.game.game_player.current_dir,
+            driver.game.player_bullets_list.size(),
             shop_state.amulet_num,
             shop_state.hp_num,
-            d.game.running};
+            driver.game.running};
 }
 
 constexpr std::uint64_t kLevelStartTime = 1016;
@@ -56,21 +59,21 @@ constexpr std::uint64_t kTestFrameTime = 1048;
 
 // Plays real frames into `state`, then marks the variables so that any change
 // by the tested key shows: a score of 60, one amulet, fire direction "down".
-void enter(Driver& d, GameState state) {
-    d.frame(1000);
+void enter(Driver& driver, GameState state) {
+    driver.frame(1000);
     if (state != GameState::level_select) {
-        d.frame(kLevelStartTime, {}, {key_down(keys::NUM_1)});
-        if (state == GameState::shop_open) d.frame(kSetupDoneTime, {}, {key_down(keys::P)});
+        driver.frame(kLevelStartTime, {}, {key_down(keys::NUM_1)});
+        if (state == GameState::shop_open) driver.frame(kSetupDoneTime, {}, {key_down(keys::P)});
         if (state == GameState::game_over) {
             // An enemy over the ship: the contact takes the only hit point.
-            d.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
-            d.frame(kSetupDoneTime);
+            driver.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
+            driver.frame(kSetupDoneTime);
         }
     }
-    d.game.score_num = 60;
+    driver.game.score_num = 60;
     shop_state.amulet_num = 1;
-    d.game.game_player.current_dir = Direction::down;
-    ASSERT_EQ(game::current_state(d.game), state);
+    driver.game.game_player.current_dir = Direction::down;
+    ASSERT_EQ(game::current_state(driver.game), state);
 }
 
 constexpr GameState kStates[] = {GameState::level_select, GameState::playing,
@@ -141,11 +144,11 @@ class KeyInStateTest : public ::testing::TestWithParam<std::tuple<KeyRow, int>> 
 
 TEST_P(KeyInStateTest, DispatchesAsTheStateTableSays) {
     const auto& [row, state_index] = GetParam();
-    Driver d;
-    enter(d, kStates[state_index]);
-    const GameState drawn = d.frame(kTestFrameTime, {}, {key_down(row.key)});
-    EXPECT_EQ(observe(d, drawn), row.expected[state_index]);
-    EXPECT_EQ(game::current_state(d.game), drawn);
+    Driver driver;
+    enter(driver, kStates[state_index]);
+    const GameState drawn = driver.frame(kTestFrameTime, {}, {key_down(row.key)});
+    EXPECT_EQ(observe(driver, drawn), row.expected[state_index]);
+    EXPECT_EQ(game::current_state(driver.game), drawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,17 +199,17 @@ class EventOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(EventOrderTest, EachEventSeesTheStateTheEarlierOnesLeft) {
     const OrderCase& c = GetParam();
-    Driver d;
-    enter(d, c.from);
+    Driver driver;
+    enter(driver, c.from);
     std::vector<Event> events;
     for (KeyCode key : c.pressed) events.push_back(key_down(key));
     platform::KeySnapshot held{c.held};
     game::FrameInput input{kTestFrameTime, held, events};
-    d.clock.set(kTestFrameTime);
-    game::Services services{d.screen, support::fonts(), d.random, d.clock};
-    const GameState drawn = game::run_frame(d.game, input, services);
-    EXPECT_EQ(observe(d, drawn), c.expected);
-    EXPECT_EQ(d.game.player_bullets_list, c.bullets);
+    driver.clock.set(kTestFrameTime);
+    game::Services services{driver.screen, support::fonts(), driver.random, driver.clock};
+    const GameState drawn = game::run_frame(driver.game, input, services);
+    EXPECT_EQ(observe(driver, drawn), c.expected);
+    EXPECT_EQ(driver.game.player_bullets_list, c.bullets);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EventOrderTest, ::testing::ValuesIn(kOrderCases),
@@ -234,22 +237,6 @@ const EndCase kEndCases[] = {
     {"quit_in_game_over", GameState::game_over, true, keys::R},
 };
 
-std::vector<platform::Color> picture(const Driver& d) {
-    std::vector<platform::Color> pixels;
-    pixels.reserve(game::SCREEN_W * game::SCREEN_H);
-    for (int y = 0; y < game::SCREEN_H; ++y) {
-        for (int x = 0; x < game::SCREEN_W; ++x) pixels.push_back(d.pixel(x, y));
-    }
-    return pixels;
-}
-
-bool all_black(const Driver& d) {
-    for (const platform::Color& c : picture(d)) {
-        if (!(c == platform::Color{0, 0, 0})) return false;
-    }
-    return true;
-}
-
 struct Played {
     Obs obs;
     std::vector<platform::Color> pixels;
@@ -257,14 +244,14 @@ struct Played {
 
 // One driver at a time: the shop state is the process's own, shared by all.
 Played play_last_frame(const EndCase& c, bool stop_first) {
-    Driver d;
-    enter(d, c.from);
+    Driver driver;
+    enter(driver, c.from);
     std::vector<Event> events;
     if (stop_first) events.push_back(c.window_closed ? support::quit_event() : key_down(keys::ESCAPE));
     events.push_back(key_down(c.later));
-    const GameState drawn = d.frame(kTestFrameTime, {}, events);
-    EXPECT_EQ(all_black(d), false);
-    return {observe(d, drawn), picture(d)};
+    const GameState drawn = driver.frame(kTestFrameTime, {}, events);
+    EXPECT_FALSE(support::all_black(driver.screen));
+    return {observe(driver, drawn), support::all_pixels(driver.screen)};
 }
 
 class EndOfLoopTest : public ::testing::TestWithParam<EndCase> {};
@@ -289,21 +276,21 @@ INSTANTIATE_TEST_SUITE_P(Table, EndOfLoopTest, ::testing::ValuesIn(kEndCases),
 // Start-up and the level start.
 
 TEST(FirstFrame, IsALevelSelectFrame) {
-    Driver d;
-    EXPECT_EQ(d.game.current_level_num, 0);
-    EXPECT_FALSE(d.game.game_active_flag);
-    EXPECT_TRUE(d.game.running);
-    EXPECT_EQ(d.frame(500), GameState::level_select);
+    Driver driver;
+    EXPECT_EQ(driver.game.current_level_num, 0);
+    EXPECT_FALSE(driver.game.game_active_flag);
+    EXPECT_TRUE(driver.game.running);
+    EXPECT_EQ(driver.frame(500), GameState::level_select);
 
     platform::Frame reference = platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H);
     reference.clear();
     game::draw_level_select(reference, support::fonts().title_font, support::fonts().small_font);
     int differing = 0;
     for (int y = 0; y < game::SCREEN_H; ++y) {
-        for (int x = 0; x < game::SCREEN_W; ++x) differing += !(d.pixel(x, y) == reference.pixel(x, y));
+        for (int x = 0; x < game::SCREEN_W; ++x) differing += !(driver.pixel(x, y) == reference.pixel(x, y));
     }
     EXPECT_EQ(differing, 0);
-    EXPECT_FALSE(all_black(d));
+    EXPECT_FALSE(support::all_black(driver.screen));
 }
 
 struct LevelStartCase {
@@ -318,25 +305,25 @@ class LevelStartTest : public ::testing::TestWithParam<LevelStartCase> {};
 TEST_P(LevelStartTest, ItsFrameIsAlreadyAPlayingFrame) {
     const LevelStartCase& c = GetParam();
     constexpr std::uint64_t start = 50'000;
-    Driver d;
-    d.frame(500);
-    EXPECT_EQ(d.frame(start, {keys::D, keys::S}, {key_down(c.key)}), GameState::playing);
-    EXPECT_EQ(d.game.current_level_num, c.level);
-    EXPECT_EQ(d.game.enemy_spawn_timer_num, start);
-    EXPECT_EQ(d.game.enemy_shoot_timer_num, start);
-    EXPECT_TRUE(d.game.enemies_list.empty());
+    Driver driver;
+    driver.frame(500);
+    EXPECT_EQ(driver.frame(start, {keys::D, keys::S}, {key_down(c.key)}), GameState::playing);
+    EXPECT_EQ(driver.game.current_level_num, c.level);
+    EXPECT_EQ(driver.game.enemy_spawn_timer_num, start);
+    EXPECT_EQ(driver.game.enemy_shoot_timer_num, start);
+    EXPECT_TRUE(driver.game.enemies_list.empty());
     // Reset to the centre, then moved by the keys sampled for this frame.
-    EXPECT_EQ(d.game.game_player.x, 375 + 7);
-    EXPECT_EQ(d.game.game_player.y, 285 + 7);
-    EXPECT_EQ(d.pixel(382, 292), game::WHITE);
-    EXPECT_EQ(d.pixel(381, 292), (platform::Color{0, 0, 0}));
+    EXPECT_EQ(driver.game.game_player.x, 375 + 7);
+    EXPECT_EQ(driver.game.game_player.y, 285 + 7);
+    EXPECT_EQ(driver.pixel(382, 292), WHITE);
+    EXPECT_EQ(driver.pixel(381, 292), BLACK);
 
     // The first enemy comes once more than the level's interval has passed.
-    d.frame(start + c.spawn_interval);
-    EXPECT_TRUE(d.game.enemies_list.empty());
-    d.frame(start + c.spawn_interval + 1);
-    EXPECT_EQ(d.game.enemies_list.size(), 1u);
-    EXPECT_EQ(d.game.enemy_spawn_timer_num, start + c.spawn_interval + 1);
+    driver.frame(start + c.spawn_interval);
+    EXPECT_TRUE(driver.game.enemies_list.empty());
+    driver.frame(start + c.spawn_interval + 1);
+    EXPECT_EQ(driver.game.enemies_list.size(), 1u);
+    EXPECT_EQ(driver.game.enemy_spawn_timer_num, start + c.spawn_interval + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelStartTest,
@@ -346,64 +333,64 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelStartTest,
                          [](const auto& info) { return "level" + std::to_string(info.param.level); });
 
 TEST(LevelStart, KeepsTheTimeOfTheLastHit) {
-    Driver d;
-    enter(d, GameState::game_over);
-    ASSERT_EQ(d.game.hit_happened, kSetupDoneTime);
+    Driver driver;
+    enter(driver, GameState::game_over);
+    ASSERT_EQ(driver.game.hit_happened, kSetupDoneTime);
     // Leftovers of the game that ended, and a moved ship, all cleared at the start.
-    d.game.player_bullets_list.push_back({10, 10, 1, 0});
-    d.game.enemy_bullets_list.push_back({20.0, 20.0, game::EnemyType::blue});
-    d.game.game_player.x = 4;
-    EXPECT_EQ(d.frame(kTestFrameTime, {}, {key_down(keys::R), key_down(keys::NUM_1)}),
+    driver.game.player_bullets_list.push_back({10, 10, 1, 0});
+    driver.game.enemy_bullets_list.push_back({20.0, 20.0, game::EnemyType::blue});
+    driver.game.game_player.x = 4;
+    EXPECT_EQ(driver.frame(kTestFrameTime, {}, {key_down(keys::R), key_down(keys::NUM_1)}),
               GameState::playing);
-    EXPECT_EQ(d.game.hit_happened, kSetupDoneTime);
-    EXPECT_TRUE(d.game.running);
-    EXPECT_TRUE(d.game.enemies_list.empty());
-    EXPECT_TRUE(d.game.enemy_bullets_list.empty());
-    EXPECT_TRUE(d.game.player_bullets_list.empty());
-    EXPECT_EQ(d.game.game_player.x, 375);
-    EXPECT_EQ(d.game.game_player.current_dir, Direction::up);
+    EXPECT_EQ(driver.game.hit_happened, kSetupDoneTime);
+    EXPECT_TRUE(driver.game.running);
+    EXPECT_TRUE(driver.game.enemies_list.empty());
+    EXPECT_TRUE(driver.game.enemy_bullets_list.empty());
+    EXPECT_TRUE(driver.game.player_bullets_list.empty());
+    EXPECT_EQ(driver.game.game_player.x, 375);
+    EXPECT_EQ(driver.game.game_player.current_dir, Direction::up);
 }
 
 // ---------------------------------------------------------------------------
 // The shop stops the field but not the clock.
 
 TEST(ShopOpen, FreezesTheFieldWhileTheTimersRunOn) {
-    Driver d;
-    enter(d, GameState::playing);
-    d.game.player_bullets_list.push_back({200, 300, 0, -1});
-    d.game.enemy_bullets_list.push_back({600.0, 100.0, game::EnemyType::blue});
-    d.game.enemies_list.push_back({60, 50.0, game::EnemyType::white, 1});
-    const game::Game before = d.game;
+    Driver driver;
+    enter(driver, GameState::playing);
+    driver.game.player_bullets_list.push_back({200, 300, 0, -1});
+    driver.game.enemy_bullets_list.push_back({600.0, 100.0, game::EnemyType::blue});
+    driver.game.enemies_list.push_back({60, 50.0, game::EnemyType::white, 1});
+    const game::Game before = driver.game;
 
-    ASSERT_EQ(d.frame(kTestFrameTime, {}, {key_down(keys::P)}), GameState::shop_open);
+    ASSERT_EQ(driver.frame(kTestFrameTime, {}, {key_down(keys::P)}), GameState::shop_open);
     for (const std::uint64_t t : {1500u, 2000u, 2299u}) {
-        ASSERT_EQ(d.frame(t, {keys::W, keys::D}, {key_down(keys::SPACE), key_down(keys::LEFT)}),
+        ASSERT_EQ(driver.frame(t, {keys::W, keys::D}, {key_down(keys::SPACE), key_down(keys::LEFT)}),
                   GameState::shop_open);
-        EXPECT_EQ(d.game.player_bullets_list, before.player_bullets_list) << t;
-        EXPECT_EQ(d.game.enemy_bullets_list, before.enemy_bullets_list) << t;
-        EXPECT_EQ(d.game.enemies_list, before.enemies_list) << t;
-        EXPECT_EQ(d.game.game_player.x, before.game_player.x) << t;
-        EXPECT_EQ(d.game.game_player.y, before.game_player.y) << t;
-        EXPECT_EQ(d.game.game_player.current_dir, before.game_player.current_dir) << t;
-        EXPECT_EQ(d.game.enemy_spawn_timer_num, kLevelStartTime) << t;
-        EXPECT_EQ(d.game.enemy_shoot_timer_num, kLevelStartTime) << t;
+        EXPECT_EQ(driver.game.player_bullets_list, before.player_bullets_list) << t;
+        EXPECT_EQ(driver.game.enemy_bullets_list, before.enemy_bullets_list) << t;
+        EXPECT_EQ(driver.game.enemies_list, before.enemies_list) << t;
+        EXPECT_EQ(driver.game.game_player.x, before.game_player.x) << t;
+        EXPECT_EQ(driver.game.game_player.y, before.game_player.y) << t;
+        EXPECT_EQ(driver.game.game_player.current_dir, before.game_player.current_dir) << t;
+        EXPECT_EQ(driver.game.enemy_spawn_timer_num, kLevelStartTime) << t;
+        EXPECT_EQ(driver.game.enemy_shoot_timer_num, kLevelStartTime) << t;
         // Neither the enemy nor the ship is drawn: the shop overlay alone, on black.
-        EXPECT_EQ(d.pixel(70, 60), (platform::Color{0, 0, 0})) << t;
-        EXPECT_EQ(d.pixel(602, 105), (platform::Color{0, 0, 0})) << t;
+        EXPECT_EQ(driver.pixel(70, 60), BLACK) << t;
+        EXPECT_EQ(driver.pixel(602, 105), BLACK) << t;
     }
 
     // Closing at 2300: 1284 ms since the level start, past the interval of
     // 1200 for spawning and 1000 for a white enemy's fire.
-    ASSERT_EQ(d.frame(2300, {}, {key_down(keys::P)}), GameState::playing);
-    EXPECT_EQ(d.game.enemy_spawn_timer_num, 2300u);
-    EXPECT_EQ(d.game.enemy_shoot_timer_num, 2300u);
-    ASSERT_EQ(d.game.enemies_list.size(), 2u);
-    EXPECT_DOUBLE_EQ(d.game.enemies_list[0].y, 51.5);
-    ASSERT_EQ(d.game.player_bullets_list.size(), 1u);
-    EXPECT_EQ(d.game.player_bullets_list[0], (game::PlayerBullet{200, 290, 0, -1}));
-    ASSERT_EQ(d.game.enemy_bullets_list.size(), 2u);
-    EXPECT_DOUBLE_EQ(d.game.enemy_bullets_list[0].y, 108.0);
-    EXPECT_EQ(d.pixel(70, 60), game::WHITE);
+    ASSERT_EQ(driver.frame(2300, {}, {key_down(keys::P)}), GameState::playing);
+    EXPECT_EQ(driver.game.enemy_spawn_timer_num, 2300u);
+    EXPECT_EQ(driver.game.enemy_shoot_timer_num, 2300u);
+    ASSERT_EQ(driver.game.enemies_list.size(), 2u);
+    EXPECT_DOUBLE_EQ(driver.game.enemies_list[0].y, 51.5);
+    ASSERT_EQ(driver.game.player_bullets_list.size(), 1u);
+    EXPECT_EQ(driver.game.player_bullets_list[0], (game::PlayerBullet{200, 290, 0, -1}));
+    ASSERT_EQ(driver.game.enemy_bullets_list.size(), 2u);
+    EXPECT_DOUBLE_EQ(driver.game.enemy_bullets_list[0].y, 108.0);
+    EXPECT_EQ(driver.pixel(70, 60), WHITE);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // snapshot, key names and the random source.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "platform/platform.hpp"
 #include "platform/random.hpp"
 #include "support/headless.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
@@ -25,8 +27,8 @@ using platform::Frame;
 using platform::KeyCode;
 namespace keys = platform::keys;
 
-constexpr Color kWhite{255, 255, 255};
-constexpr Color kBlack{0, 0, 0};
+using support::all_pixels;
+using support::WHITE;
 
 // ---------------------------------------------------------------------------
 // Rounding of real-number rectangles.
@@ -91,7 +93,7 @@ class FillRectTest : public ::testing::TestWithParam<FillCase> {};
 TEST_P(FillRectTest, CoversExactlyTheRoundedPixels) {
     const FillCase& c = GetParam();
     Frame frame = cleared_frame();
-    frame.fill_rect(kWhite, c.x, c.y, c.w, c.h);
+    frame.fill_rect(WHITE, c.x, c.y, c.w, c.h);
     const auto across = platform::pixel_span(c.x, c.w);
     const auto down = platform::pixel_span(c.y, c.h);
     // The rule and the expected box in the table must agree before the pixels are read.
@@ -99,14 +101,9 @@ TEST_P(FillRectTest, CoversExactlyTheRoundedPixels) {
     ASSERT_EQ(std::min(across.start + across.size, 800), std::max(c.right, c.left));
     ASSERT_EQ(std::max(down.start, 0), c.top);
     ASSERT_EQ(std::min(down.start + down.size, 600), std::max(c.bottom, c.top));
-    int mismatches = 0;
-    for (int py = std::max(0, c.top - 4); py < std::min(600, c.bottom + 4); ++py) {
-        for (int px = std::max(0, c.left - 4); px < std::min(800, c.right + 4); ++px) {
-            const bool inside = px >= c.left && px < c.right && py >= c.top && py < c.bottom;
-            if ((frame.pixel(px, py) == kWhite) != inside) ++mismatches;
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    const int w = std::max(c.right - c.left, 0);
+    const int h = std::max(c.bottom - c.top, 0);
+    EXPECT_EQ(support::box_mismatches(frame, WHITE, c.left, c.top, w, h, 4), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FillRectTest, ::testing::ValuesIn(kFillCases),
@@ -118,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FillRectTest, ::testing::ValuesIn(kFillCases),
 TEST(OutlineRect, BorderOfTwoPixelsInsideTheRectangle) {
     Frame frame = cleared_frame();
     constexpr int x = 230, y = 180, w = 40, h = 60, line = 2;
-    frame.outline_rect(kWhite, x, y, w, h, line);
+    frame.outline_rect(WHITE, x, y, w, h, line);
     int mismatches = 0;
     for (int py = y - 3; py < y + h + 3; ++py) {
         for (int px = x - 3; px < x + w + 3; ++px) {
@@ -126,7 +123,7 @@ TEST(OutlineRect, BorderOfTwoPixelsInsideTheRectangle) {
             const bool in_hole =
                 px >= x + line && px < x + w - line && py >= y + line && py < y + h - line;
             const bool border = in_rect && !in_hole;
-            if ((frame.pixel(px, py) == kWhite) != border) ++mismatches;
+            if ((frame.pixel(px, py) == WHITE) != border) ++mismatches;
         }
     }
     EXPECT_EQ(mismatches, 0);
@@ -173,15 +170,6 @@ TEST_P(PanelTest, BlendsBlackOverTheFrame) {
 INSTANTIATE_TEST_SUITE_P(Table, PanelTest, ::testing::ValuesIn(kPanelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::vector<Color> all_pixels(const Frame& frame) {
-    std::vector<Color> pixels;
-    pixels.reserve(800 * 600);
-    for (int py = 0; py < 600; ++py) {
-        for (int px = 0; px < 800; ++px) pixels.push_back(frame.pixel(px, py));
-    }
-    return pixels;
-}
-
 // A striped ground, so that a text drawn in any colour would show.
 void stripes(Frame& frame) {
     for (int band = 0; band < 600; band += 20) {
@@ -197,7 +185,7 @@ TEST(Text, EmptyTextIsZeroWideAndDrawsNothing) {
          {&support::fonts().title_font, &support::fonts().font, &support::fonts().small_font,
           &support::fonts().tiny_font}) {
         EXPECT_EQ(font->measure("").first, 0);
-        const platform::TextImage image = frame.render_text(*font, "", kWhite);
+        const platform::TextImage image = frame.render_text(*font, "", WHITE);
         EXPECT_EQ(image.width(), 0);
         frame.draw_text(image, 0, 0);
         frame.draw_text(image, 400, 300);
@@ -205,7 +193,7 @@ TEST(Text, EmptyTextIsZeroWideAndDrawsNothing) {
     EXPECT_TRUE(all_pixels(frame) == before);
 
     // The same frame does show a text that is not empty, where it is placed.
-    const platform::TextImage word = frame.render_text(support::fonts().small_font, "Score", kWhite);
+    const platform::TextImage word = frame.render_text(support::fonts().small_font, "Score", WHITE);
     EXPECT_GT(word.width(), 0);
     EXPECT_EQ(word.width(), support::fonts().small_font.measure("Score").first);
     frame.draw_text(word, 10, 10);
@@ -431,37 +419,67 @@ TEST_P(WeightedChoiceTest, FollowsTheWeightsAndNeverPicksZero) {
 INSTANTIATE_TEST_SUITE_P(Table, WeightedChoiceTest, ::testing::ValuesIn(kWeightCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The draws are a fixed function of the engine's raw output, whose sequence
-// the C++ standard fixes for std::mt19937_64; the expected values are
-// worked out here from that output.
-std::uint64_t reference_below(std::mt19937_64& engine, std::uint64_t bound) {
-    const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
-    // The largest multiple of `bound` that fits in 64 bits, minus one.
-    const std::uint64_t accept_up_to = top - ((top % bound) + 1) % bound;
-    std::uint64_t raw = engine();
-    while (raw > accept_up_to) raw = engine();
-    return raw % bound;
+// Golden draws, fixed once from these seeds: the draws are a function of the
+// engine's raw output alone, whose sequence the C++ standard fixes for
+// std::mt19937_64, so they are the same with any standard library. Each row is
+// one round of a draw from 0..760 (an enemy's x), one from -5..5 and one
+// weighted choice over level 1's weights 4, 1, 1, 4.
+struct DrawRound {
+    std::int64_t x;
+    std::int64_t small;
+    std::size_t kind;
+};
+
+struct GoldenDraws {
+    std::uint64_t seed;
+    std::array<DrawRound, 6> rounds;
+};
+
+const GoldenDraws GOLDEN_DRAWS[] = {
+    {1, {{{328, -4, 0}, {315, -1, 3}, {40, -1, 3}, {716, -2, 0}, {463, 1, 0}, {722, 2, 0}}}},
+    {42, {{{307, -5, 0}, {530, 0, 3}, {209, 1, 0}, {173, 0, 0}, {655, -5, 3}, {548, 4, 0}}}},
+    {987654321, {{{76, -5, 0}, {752, 2, 2}, {535, -5, 3}, {563, 2, 3}, {658, 4, 1}, {418, -2, 0}}}},
+};
+
+TEST(RandomSeed, FixedSeedGivesTheGoldenDraws) {
+    const int level1_weights[] = {4, 1, 1, 4};
+    for (const GoldenDraws& golden : GOLDEN_DRAWS) {
+        platform::Random random = platform::random_from_seed(golden.seed);
+        for (std::size_t i = 0; i < golden.rounds.size(); ++i) {
+            SCOPED_TRACE("seed " + std::to_string(golden.seed) + ", round " + std::to_string(i));
+            EXPECT_EQ(platform::uniform_int(random, 0, 760), golden.rounds[i].x);
+            EXPECT_EQ(platform::uniform_int(random, -5, 5), golden.rounds[i].small);
+            EXPECT_EQ(platform::weighted_choice(random, level1_weights), golden.rounds[i].kind);
+        }
+        // None of these bounds is near 2^64, so no raw output was refused:
+        // each draw took exactly one.
+        std::mt19937_64 raw(golden.seed);
+        raw.discard(3 * golden.rounds.size());
+        EXPECT_TRUE(random.engine == raw) << "seed " << golden.seed;
+    }
 }
 
-TEST(RandomSeed, FixedSeedGivesTheSequenceOfTheRawEngine) {
-    for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{42}, std::uint64_t{987654321}}) {
-        platform::Random random = platform::random_from_seed(seed);
-        std::mt19937_64 engine(seed);
-        for (int i = 0; i < 200; ++i) {
-            ASSERT_EQ(platform::uniform_int(random, 0, 760),
-                      static_cast<std::int64_t>(reference_below(engine, 761)))
-                << "seed " << seed << " draw " << i;
-            ASSERT_EQ(platform::uniform_int(random, -5, 5),
-                      -5 + static_cast<std::int64_t>(reference_below(engine, 11)))
-                << "seed " << seed << " draw " << i;
-            // Level 1's weights, red 4, blue 1, white 1, pink 4.
-            const std::uint64_t pick = reference_below(engine, 10);
-            const std::size_t expected = pick < 4 ? 0 : pick < 5 ? 1 : pick < 6 ? 2 : 3;
-            const int weights[] = {4, 1, 1, 4};
-            ASSERT_EQ(platform::weighted_choice(random, weights), expected)
-                << "seed " << seed << " draw " << i;
-        }
+// A bound just above 2^63 refuses every raw output above 2^63 (about half of
+// them), so here the rejection shows: from seed 7 the raw outputs are
+// 13915952638675311015 (refused), 17511516338625233250 (refused),
+// 2165911192842364878, 16452894106784333046 (refused), 2606000371313139421,
+// 1016289395134552428, two refused, 4743729080978854881, ...
+TEST(RandomSeed, RefusedRawOutputsAreDrawnAgain) {
+    constexpr std::uint64_t bound = (std::uint64_t{1} << 63) + 1;
+    const std::uint64_t golden[] = {2165911192842364878u, 2606000371313139421u,
+                                    1016289395134552428u, 4743729080978854881u,
+                                    7331574580866239343u, 5691350275017069054u};
+    platform::Random random = platform::random_from_seed(7);
+    for (const std::uint64_t expected : golden) {
+        EXPECT_EQ(platform::uniform_below(random, bound), expected);
     }
+    // Six draws took fourteen raw outputs.
+    std::mt19937_64 raw(7);
+    raw.discard(14);
+    EXPECT_TRUE(random.engine == raw);
+}
+
+TEST(RandomSeed, OneSeedGivesOneSequence) {
     // Two engines from one seed agree; another seed does not.
     platform::Random a = platform::random_from_seed(9);
     platform::Random b = platform::random_from_seed(9);

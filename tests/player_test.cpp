@@ -9,47 +9,20 @@
 #include "game/bullet.hpp"
 #include "game/player.hpp"
 #include "support/headless.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
 using game::Direction;
 using game::Player;
 using game::PlayerBullet;
-using platform::Color;
 using support::cleared_frame;
 using platform::KeyCode;
 using platform::KeySnapshot;
 namespace keys = platform::keys;
 
-constexpr Color kBlack{0, 0, 0};
-
-// The pixels of `frame` in `color`, and whether they are exactly the box.
-struct BoxCheck {
-    int in_color = 0;
-    int box_pixels_in_color = 0;
-};
-
-BoxCheck check_box(const platform::Frame& frame, Color color, int x, int y, int w, int h) {
-    BoxCheck result;
-    for (int py = 0; py < game::SCREEN_H; ++py) {
-        for (int px = 0; px < game::SCREEN_W; ++px) {
-            if (!(frame.pixel(px, py) == color)) continue;
-            ++result.in_color;
-            if (px >= x && px < x + w && py >= y && py < y + h) ++result.box_pixels_in_color;
-        }
-    }
-    return result;
-}
-
-TEST(PlayerShip, StartsAtTheCentreFacingUp) {
-    const Player player;
-    EXPECT_EQ(player.x, 375);
-    EXPECT_EQ(player.y, 285);
-    EXPECT_EQ(player.w, 50);
-    EXPECT_EQ(player.h, 30);
-    EXPECT_EQ(player.speed, 7);
-    EXPECT_EQ(player.current_dir, Direction::up);
-}
+using support::BLACK;
+using support::WHITE;
 
 // ---------------------------------------------------------------------------
 // Holding one key from the start position.
@@ -76,7 +49,7 @@ TEST_P(EdgeTest, FullStepsUntilPastTheEdgeThenHolds) {
     const EdgeCase& c = GetParam();
     Player player;
     const KeySnapshot held{{c.key}};
-    const int start = c.horizontal ? player.x : player.y;
+    const int start = c.horizontal ? 375 : 285;
     for (int frame = 1; frame <= c.frames + 30; ++frame) {
         player.move(held);
         const int moved = c.horizontal ? player.x : player.y;
@@ -200,17 +173,15 @@ TEST_P(FireTest, SpawnsAtTheEdgeAndIsFirstDrawnOneStepOn) {
     game::update_player_bullets(frame, bullets);
     const int drawn_x = c.spawned.x + 10 * c.spawned.dx;
     const int drawn_y = c.spawned.y + 10 * c.spawned.dy;
-    const BoxCheck seen = check_box(frame, game::WHITE, drawn_x, drawn_y, 5, 15);
     if (c.shows) {
         ASSERT_EQ(bullets.size(), 1u);
         EXPECT_EQ(bullets[0].x, drawn_x);
         EXPECT_EQ(bullets[0].y, drawn_y);
-        EXPECT_EQ(seen.in_color, 75);
-        EXPECT_EQ(seen.box_pixels_in_color, 75);
+        // The 5 x 15 box in white, and black everywhere else.
+        EXPECT_EQ(support::box_mismatches(frame, WHITE, drawn_x, drawn_y, 5, 15, 800), 0);
     } else {
         EXPECT_TRUE(bullets.empty());
-        EXPECT_EQ(check_box(frame, kBlack, 0, 0, game::SCREEN_W, game::SCREEN_H).in_color,
-                  game::SCREEN_W * game::SCREEN_H);
+        EXPECT_TRUE(support::all_black(frame));
     }
 }
 
@@ -220,30 +191,33 @@ INSTANTIATE_TEST_SUITE_P(Table, FireTest, ::testing::ValuesIn(kFireCases),
 // ---------------------------------------------------------------------------
 // On the frame of a whole game.
 
-TEST(PlayerShip, DrawnAsAWhiteBoxAtTheCentreOnLevelOne) {
-    support::Driver d;
-    d.frame(1000);
-    ASSERT_EQ(d.frame(1016, {}, {support::key_down(keys::NUM_1)}), game::GameState::playing);
-    int mismatches = 0;
-    for (int py = 275; py < 325; ++py) {
-        for (int px = 365; px < 435; ++px) {
-            const bool inside = px >= 375 && px < 425 && py >= 285 && py < 315;
-            const Color expected = inside ? game::WHITE : kBlack;
-            if (!(d.pixel(px, py) == expected)) ++mismatches;
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+// A level start gives the ship the values of a new `Player`: 50 x 30 at the
+// centre, speed 7, facing up; it is drawn there as a white box.
+TEST(PlayerShip, ALevelStartPutsAWhiteBoxAtTheCentreFacingUp) {
+    support::Driver driver;
+    driver.frame(1000);
+    driver.game.game_player.x = 4;
+    driver.game.game_player.current_dir = Direction::left;
+    ASSERT_EQ(driver.frame(1016, {}, {support::key_down(keys::NUM_1)}), game::GameState::playing);
+    const Player& ship = driver.game.game_player;
+    EXPECT_EQ(ship.x, 375);
+    EXPECT_EQ(ship.y, 285);
+    EXPECT_EQ(ship.w, 50);
+    EXPECT_EQ(ship.h, 30);
+    EXPECT_EQ(ship.speed, 7);
+    EXPECT_EQ(ship.current_dir, Direction::up);
+    EXPECT_EQ(support::box_mismatches(driver.screen, WHITE, 375, 285, 50, 30, 10), 0);
 }
 
 TEST(PlayerShip, HeldKeysMoveItInAFrameOfPlay) {
-    support::Driver d;
-    d.frame(1000, {}, {support::key_down(keys::NUM_1)});
-    for (int frame = 1; frame <= 3; ++frame) d.frame(1000 + 16 * frame, {keys::A, keys::S});
-    EXPECT_EQ(d.game.game_player.x, 375 - 21);
-    EXPECT_EQ(d.game.game_player.y, 285 + 21);
-    EXPECT_EQ(d.pixel(354, 306), game::WHITE);
-    EXPECT_EQ(d.pixel(353, 306), kBlack);
-    EXPECT_EQ(d.pixel(404, 306), kBlack);
+    support::Driver driver;
+    driver.frame(1000, {}, {support::key_down(keys::NUM_1)});
+    for (int frame = 1; frame <= 3; ++frame) driver.frame(1000 + 16 * frame, {keys::A, keys::S});
+    EXPECT_EQ(driver.game.game_player.x, 375 - 21);
+    EXPECT_EQ(driver.game.game_player.y, 285 + 21);
+    EXPECT_EQ(driver.pixel(354, 306), WHITE);
+    EXPECT_EQ(driver.pixel(353, 306), BLACK);
+    EXPECT_EQ(driver.pixel(404, 306), BLACK);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/shop.hpp"
 #include "game/ui.hpp"
 #include "support/headless.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
@@ -22,39 +23,14 @@ using platform::Color;
 using platform::Frame;
 namespace keys = platform::keys;
 
-// Text is drawn over black here, so an antialiased pixel of a text is its
-// colour scaled down: each test below knows a text by the channels it lights.
-bool lit(Color c) { return c.r > 0 || c.g > 0 || c.b > 0; }
-bool reddish(Color c) { return c.r > 0 && c.g == 0 && c.b == 0; }
-bool yellowish(Color c) { return c.r > 0 && c.r == c.g && c.b == 0; }
-bool bluish(Color c) { return c.b > 0 && c.r == 0 && c.g == 0; }
-bool whitish(Color c) { return c.r > 0 && c.r == c.g && c.g == c.b; }
-
-using Pixel = std::function<bool(Color)>;
-
-// The smallest box holding every matching pixel of the region [x0, x1) x [y0, y1).
-struct Ink {
-    int left = 1 << 20;
-    int top = 1 << 20;
-    int right = -1;
-    int bottom = -1;
-    int count = 0;
-};
-
-Ink ink_in(const Frame& frame, int x0, int y0, int x1, int y1, const Pixel& match) {
-    Ink ink;
-    for (int y = std::max(y0, 0); y < std::min(y1, frame.height()); ++y) {
-        for (int x = std::max(x0, 0); x < std::min(x1, frame.width()); ++x) {
-            if (!match(frame.pixel(x, y))) continue;
-            ++ink.count;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-            ink.top = std::min(ink.top, y);
-            ink.bottom = std::max(ink.bottom, y);
-        }
-    }
-    return ink;
-}
+using support::Ink;
+using support::ink_in;
+using support::lit;
+using support::reddish;
+using support::yellowish;
+using support::bluish;
+using support::whitish;
+using Pixel = support::PixelTest;
 
 class ScreensTest : public ::testing::Test {
 protected:
@@ -128,7 +104,7 @@ constexpr int TIP_BOX_H = 40;
 void expect_plain_tip_box(const Frame& frame, bool drawn) {
     const Color inside = frame.pixel(TIP_BOX_X, TIP_BOX_Y);
     if (!drawn) {
-        EXPECT_EQ(inside, game::WHITE);
+        EXPECT_EQ(inside, support::WHITE);
         return;
     }
     EXPECT_TRUE(inside.r == inside.g && inside.g == inside.b && inside.r < 128)
@@ -138,7 +114,7 @@ void expect_plain_tip_box(const Frame& frame, bool drawn) {
     EXPECT_EQ(other.count, 0) << "text inside the tip box";
     for (const auto& [x, y] : {std::pair{TIP_BOX_X - 1, 520}, std::pair{TIP_BOX_X + TIP_BOX_W, 520},
                                std::pair{400, TIP_BOX_Y + TIP_BOX_H}}) {
-        EXPECT_EQ(frame.pixel(x, y), game::WHITE) << "at " << x << "," << y;
+        EXPECT_EQ(frame.pixel(x, y), support::WHITE) << "at " << x << "," << y;
     }
 }
 
@@ -162,7 +138,7 @@ TEST_F(ScreensTest, ShopOpenedAfterAnAmuletUseDrawsTheTipBoxAlone) {
         EXPECT_EQ(ink_in(driver.screen, 0, 500, 800, 600, lit).count, 0);
 
         // The same shop state drawn over white shows the box itself.
-        screen.fill_rect(game::WHITE, 0, 0, game::SCREEN_W, game::SCREEN_H);
+        screen.fill_rect(support::WHITE, 0, 0, game::SCREEN_W, game::SCREEN_H);
         game::draw_shop(screen, fonts.small_font, fonts.tiny_font, c.open_at);
         expect_plain_tip_box(screen, c.box);
     }
@@ -174,7 +150,7 @@ TEST_F(ScreensTest, ShopOpenedEarlyWithNoTipYetDrawsTheTipBoxAlone) {
         SCOPED_TRACE("frame time " + std::to_string(now));
         game::reset_shop_hp();
         shop_state.shop_open = true;
-        screen.fill_rect(game::WHITE, 0, 0, game::SCREEN_W, game::SCREEN_H);
+        screen.fill_rect(support::WHITE, 0, 0, game::SCREEN_W, game::SCREEN_H);
         game::draw_shop(screen, fonts.small_font, fonts.tiny_font, now);
         expect_plain_tip_box(screen, box);
     }
@@ -231,7 +207,7 @@ TEST(Placement, CentredAcrossPutsTheOddPixelRightOfTheCentre) {
 Ink ink_of_image(const game::Font& font, const std::string& text) {
     Frame frame = Frame::offscreen(game::SCREEN_W, game::SCREEN_H);
     frame.clear();
-    game::draw_text_at(frame, font, text, game::WHITE, 0, 0);
+    game::draw_text_at(frame, font, text, support::WHITE, 0, 0);
     return ink_in(frame, 0, 0, font.measure(text).first, font.measure(text).second, lit);
 }
 
@@ -246,7 +222,7 @@ TEST_F(ScreensTest, CentredAcrossPlacesTheImageAtCentredLeft) {
         (width % 2 == 1 ? odd : even) = true;
         const Ink own = ink_of_image(fonts.tiny_font, text);
         screen.clear();
-        game::draw_text_centred_across(screen, fonts.tiny_font, text, game::WHITE, 200);
+        game::draw_text_centred_across(screen, fonts.tiny_font, text, support::WHITE, 200);
         const Ink placed = ink_in(screen, 0, 150, 800, 300, lit);
         EXPECT_EQ(placed.left, game::centred_left(width) + own.left);
         EXPECT_EQ(placed.right, game::centred_left(width) + own.right);

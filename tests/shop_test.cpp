@@ -9,6 +9,7 @@
 
 #include "game/shop.hpp"
 #include "support/headless.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
@@ -143,9 +144,13 @@ TEST_F(ShopTest, HandleHitTakesOneHitPointAndTimesItByTheTickCount) {
     }
 }
 
-TEST_F(ShopTest, ResetRestoresEveryStartValue) {
-    shop_state = {7, -2, true, "Amulet Used! +1 HP", 12345};
-    game::reset_shop_hp();
+// The player stands at (375, 285) after a level start; an enemy placed there
+// touches the ship after its first move.
+game::Enemy enemy_on_player() { return {380, 280.0, game::EnemyType::pink, 1}; }
+
+// The start values of the shop state: no amulet, 1 hit point, the shop
+// closed, no tip recorded at time 0.
+void expect_start_values() {
     EXPECT_EQ(shop_state.amulet_num, 0);
     EXPECT_EQ(shop_state.hp_num, 1);
     EXPECT_FALSE(shop_state.shop_open);
@@ -153,10 +158,7 @@ TEST_F(ShopTest, ResetRestoresEveryStartValue) {
     EXPECT_EQ(shop_state.tip_show_time, 0u);
 }
 
-// The player stands at (375, 285) after a level start; an enemy placed there
-// touches the ship after its first move.
-game::Enemy enemy_on_player() { return {380, 280.0, game::EnemyType::pink, 1}; }
-
+// R on the game-over screen and every level start restore every start value.
 TEST(ShopScenario, AmuletsDoNotCarryOverIntoTheNextGame) {
     support::Driver driver;
     driver.frame(100, {}, {support::key_down(keys::NUM_1)});
@@ -174,19 +176,17 @@ TEST(ShopScenario, AmuletsDoNotCarryOverIntoTheNextGame) {
     ASSERT_EQ(driver.frame(432), game::GameState::game_over);
     ASSERT_EQ(shop_state.amulet_num, 7);
 
+    // A tip is still recorded too, and every other value is marked.
+    ASSERT_EQ(shop_state.tip_show_time, 300u);
+    shop_state.hp_num = -2;
+    shop_state.tip_text = "Amulet Used! +1 HP";
     ASSERT_EQ(driver.frame(500, {}, {support::key_down(keys::R)}), game::GameState::level_select);
-    EXPECT_EQ(shop_state.amulet_num, 0);
-    EXPECT_EQ(shop_state.hp_num, 1);
+    expect_start_values();
 
     // A level start resets again, whatever happened since.
-    shop_state.amulet_num = 7;
-    shop_state.hp_num = 4;
+    shop_state = {7, 4, true, "Max Amulets Held!", 12345};
     ASSERT_EQ(driver.frame(600, {}, {support::key_down(keys::NUM_2)}), game::GameState::playing);
-    EXPECT_EQ(shop_state.amulet_num, 0);
-    EXPECT_EQ(shop_state.hp_num, 1);
-    EXPECT_FALSE(shop_state.shop_open);
-    EXPECT_EQ(shop_state.tip_text, "");
-    EXPECT_EQ(shop_state.tip_show_time, 0u);
+    expect_start_values();
 }
 
 TEST(ShopScenario, PTwiceEmptiesTheTipButKeepsItsTime) {
@@ -247,10 +247,10 @@ TEST(ShopScenario, XAtTheLastHitPointEndsTheGameAtOnce) {
         // "GAME OVER" around (400, 220), and no ship at its start place.
         bool red_title = false;
         for (int x = 300; x < 500 && !red_title; ++x) {
-            red_title = driver.pixel(x, 220) == game::RED;
+            red_title = driver.pixel(x, 220) == support::RED;
         }
         EXPECT_TRUE(red_title);
-        EXPECT_EQ(driver.pixel(380, 300), (platform::Color{0, 0, 0}));
+        EXPECT_EQ(driver.pixel(380, 300), support::BLACK);
         // Later frames stay over: no spawning, hit points never below 0.
         EXPECT_EQ(driver.frame(5000), game::GameState::game_over);
         EXPECT_TRUE(driver.game.enemies_list.empty());

@@ -8,6 +8,7 @@
 
 #include "support/frame_stream.hpp"
 #include "support/headless.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
@@ -80,12 +81,12 @@ TEST(TextCache, EveryFrameMatchesRenderingAnew) {
 TEST(TextCache, ImagesOfOneFrameStayValidTogether) {
     platform::Frame frame = support::cleared_frame();
     const game::Fonts& fonts = support::fonts();
-    const platform::TextImage& first = frame.text_image(fonts.tiny_font, "HP: 1/10", game::RED);
-    const platform::TextImage& second = frame.text_image(fonts.small_font, "HP: 1/10", game::RED);
-    const platform::TextImage& third = frame.text_image(fonts.tiny_font, "HP: 1/10", game::YELLOW);
+    const platform::TextImage& first = frame.text_image(fonts.tiny_font, "HP: 1/10", support::RED);
+    const platform::TextImage& second = frame.text_image(fonts.small_font, "HP: 1/10", support::RED);
+    const platform::TextImage& third = frame.text_image(fonts.tiny_font, "HP: 1/10", support::YELLOW);
     EXPECT_NE(&first, &second) << "the font is part of the key";
     EXPECT_NE(&first, &third) << "the colour is part of the key";
-    EXPECT_EQ(&first, &frame.text_image(fonts.tiny_font, "HP: 1/10", game::RED));
+    EXPECT_EQ(&first, &frame.text_image(fonts.tiny_font, "HP: 1/10", support::RED));
     EXPECT_GT(first.width(), 0);
     EXPECT_GT(second.width(), first.width());
 }
