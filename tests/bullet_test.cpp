@@ -33,7 +33,7 @@ struct FlightCase {
     int last_kept;   // the moving coordinate after the update before
 };
 
-const FlightCase kFlightCases[] = {
+const FlightCase FLIGHT_CASES[] = {
     // Removed at y = -22, y = 608, x = -7 and x = 803.
     {"up", Direction::up, 30, -12},
     {"down", Direction::down, 30, 598},
@@ -65,7 +65,7 @@ TEST_P(FlightTest, LeavesInItsUpdate) {
     EXPECT_EQ(updates, c.removed_in);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FlightTest, ::testing::ValuesIn(kFlightCases),
+INSTANTIATE_TEST_SUITE_P(Table, FlightTest, ::testing::ValuesIn(FLIGHT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -78,7 +78,7 @@ struct EdgeCase {
     bool kept_after_second;
 };
 
-const EdgeCase kEdgeCases[] = {
+const EdgeCase EDGE_CASES[] = {
     {"exactly_minus_5", {5, 300, -1, 0}, true, false},
     {"exactly_800", {790, 300, 1, 0}, true, false},
     {"exactly_minus_15", {400, -5, 0, -1}, true, false},
@@ -109,7 +109,7 @@ TEST_P(EdgeTest, GoesOnlyWhenWhollyPastTheEdge) {
     EXPECT_EQ(bullets.size(), c.kept_after_second ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EdgeTest, ::testing::ValuesIn(kEdgeCases),
+INSTANTIATE_TEST_SUITE_P(Table, EdgeTest, ::testing::ValuesIn(EDGE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every record is handled once, whatever is removed around it.
@@ -151,7 +151,7 @@ struct EnemyBulletCase {
     bool kept;
 };
 
-const EnemyBulletCase kEnemyBulletCases[] = {
+const EnemyBulletCase ENEMY_BULLET_CASES[] = {
     {"blue_falls_8", {100.0, 100.0, EnemyType::blue}, 108.0, true},
     {"white_falls_12", {100.0, 100.0, EnemyType::white}, 112.0, true},
     {"blue_fraction", {33.5, 40.25, EnemyType::blue}, 48.25, true},
@@ -182,7 +182,7 @@ TEST_P(EnemyBulletTest, FallsByTypeAndLeavesBelow600) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EnemyBulletTest, ::testing::ValuesIn(kEnemyBulletCases),
+INSTANTIATE_TEST_SUITE_P(Table, EnemyBulletTest, ::testing::ValuesIn(ENEMY_BULLET_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EnemyBullets, RemovalsNeverSkipOrRepeatARecord) {

@@ -333,9 +333,9 @@ const OverlapCase OVERLAP_CASES[] = {
     {Overlap::shot_contact, "bottom-right corner, 1 px in", 349, 429, true},
 };
 
-class Overlaps : public EnemyPass, public ::testing::WithParamInterface<OverlapCase> {};
+class OverlapTest : public EnemyPass, public ::testing::WithParamInterface<OverlapCase> {};
 
-TEST_P(Overlaps, TouchingIsNoOverlap) {
+TEST_P(OverlapTest, TouchingIsNoOverlap) {
     const OverlapCase& c = GetParam();
     const Enemy blue{100, 199.0, EnemyType::blue, 1};
     switch (c.test) {
@@ -381,7 +381,7 @@ std::string overlap_case_name(const ::testing::TestParamInfo<OverlapCase>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySide, Overlaps, ::testing::ValuesIn(OVERLAP_CASES),
+INSTANTIATE_TEST_SUITE_P(Table, OverlapTest, ::testing::ValuesIn(OVERLAP_CASES),
                          overlap_case_name);
 
 TEST_F(EnemyPass, OneBulletNeverHitsTwoEnemies) {

@@ -53,21 +53,21 @@ Obs observe(const Driver& driver, GameState returned) {
             driver.game.running};
 }
 
-constexpr std::uint64_t kLevelStartTime = 1016;
-constexpr std::uint64_t kSetupDoneTime = 1032;
-constexpr std::uint64_t kTestFrameTime = 1048;
+constexpr std::uint64_t LEVEL_START_TIME = 1016;
+constexpr std::uint64_t SETUP_DONE_TIME = 1032;
+constexpr std::uint64_t TEST_FRAME_TIME = 1048;
 
 // Plays real frames into `state`, then marks the variables so that any change
 // by the tested key shows: a score of 60, one amulet, fire direction "down".
 void enter(Driver& driver, GameState state) {
     driver.frame(1000);
     if (state != GameState::level_select) {
-        driver.frame(kLevelStartTime, {}, {key_down(keys::NUM_1)});
-        if (state == GameState::shop_open) driver.frame(kSetupDoneTime, {}, {key_down(keys::P)});
+        driver.frame(LEVEL_START_TIME, {}, {key_down(keys::NUM_1)});
+        if (state == GameState::shop_open) driver.frame(SETUP_DONE_TIME, {}, {key_down(keys::P)});
         if (state == GameState::game_over) {
             // An enemy over the ship: the contact takes the only hit point.
             driver.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
-            driver.frame(kSetupDoneTime);
+            driver.frame(SETUP_DONE_TIME);
         }
     }
     driver.game.score_num = 60;
@@ -76,7 +76,7 @@ void enter(Driver& driver, GameState state) {
     ASSERT_EQ(game::current_state(driver.game), state);
 }
 
-constexpr GameState kStates[] = {GameState::level_select, GameState::playing,
+constexpr GameState STATES[] = {GameState::level_select, GameState::playing,
                                  GameState::shop_open, GameState::game_over};
 
 Obs same(GameState s) {
@@ -122,7 +122,7 @@ struct KeyRow {
     Obs expected[4];
 };
 
-const KeyRow kKeyRows[] = {
+const KeyRow KEY_ROWS[] = {
     {"Num1", keys::NUM_1, {started(1), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
     {"Num2", keys::NUM_2, {started(2), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
     {"Num3", keys::NUM_3, {started(3), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
@@ -145,17 +145,17 @@ class KeyInStateTest : public ::testing::TestWithParam<std::tuple<KeyRow, int>> 
 TEST_P(KeyInStateTest, DispatchesAsTheStateTableSays) {
     const auto& [row, state_index] = GetParam();
     Driver driver;
-    enter(driver, kStates[state_index]);
-    const GameState drawn = driver.frame(kTestFrameTime, {}, {key_down(row.key)});
+    enter(driver, STATES[state_index]);
+    const GameState drawn = driver.frame(TEST_FRAME_TIME, {}, {key_down(row.key)});
     EXPECT_EQ(observe(driver, drawn), row.expected[state_index]);
     EXPECT_EQ(game::current_state(driver.game), drawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, KeyInStateTest, ::testing::Combine(::testing::ValuesIn(kKeyRows), ::testing::Range(0, 4)),
+    Table, KeyInStateTest, ::testing::Combine(::testing::ValuesIn(KEY_ROWS), ::testing::Range(0, 4)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_in_" +
-               std::string(game::state_name(kStates[std::get<1>(info.param)]));
+               std::string(game::state_name(STATES[std::get<1>(info.param)]));
     });
 
 // ---------------------------------------------------------------------------
@@ -176,7 +176,7 @@ Obs with_bullet(Obs o) {
     return o;
 }
 
-const OrderCase kOrderCases[] = {
+const OrderCase ORDER_CASES[] = {
     // Straight from the game-over screen into level 2: no level-select frame.
     {"R_then_2", GameState::game_over, {}, {keys::R, keys::NUM_2}, started(2), {}},
     // The level has started when 1 arrives, so the later 2 is ignored.
@@ -204,15 +204,15 @@ TEST_P(EventOrderTest, EachEventSeesTheStateTheEarlierOnesLeft) {
     std::vector<Event> events;
     for (KeyCode key : c.pressed) events.push_back(key_down(key));
     platform::KeySnapshot held{c.held};
-    game::FrameInput input{kTestFrameTime, held, events};
-    driver.clock.set(kTestFrameTime);
+    game::FrameInput input{TEST_FRAME_TIME, held, events};
+    driver.clock.set(TEST_FRAME_TIME);
     game::Services services{driver.screen, support::fonts(), driver.random, driver.clock};
     const GameState drawn = game::run_frame(driver.game, input, services);
     EXPECT_EQ(observe(driver, drawn), c.expected);
     EXPECT_EQ(driver.game.player_bullets_list, c.bullets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EventOrderTest, ::testing::ValuesIn(kOrderCases),
+INSTANTIATE_TEST_SUITE_P(Table, EventOrderTest, ::testing::ValuesIn(ORDER_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -226,7 +226,7 @@ struct EndCase {
     KeyCode later;
 };
 
-const EndCase kEndCases[] = {
+const EndCase END_CASES[] = {
     {"Escape_in_level_select", GameState::level_select, false, keys::NUM_1},
     {"Escape_in_playing", GameState::playing, false, keys::SPACE},
     {"Escape_in_shop", GameState::shop_open, false, keys::B},
@@ -249,7 +249,7 @@ Played play_last_frame(const EndCase& c, bool stop_first) {
     std::vector<Event> events;
     if (stop_first) events.push_back(c.window_closed ? support::quit_event() : key_down(keys::ESCAPE));
     events.push_back(key_down(c.later));
-    const GameState drawn = driver.frame(kTestFrameTime, {}, events);
+    const GameState drawn = driver.frame(TEST_FRAME_TIME, {}, events);
     EXPECT_FALSE(support::all_black(driver.screen));
     return {observe(driver, drawn), support::all_pixels(driver.screen)};
 }
@@ -269,7 +269,7 @@ TEST_P(EndOfLoopTest, FinishesTheFrameThenStops) {
     EXPECT_TRUE(ending.pixels == twin.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EndOfLoopTest, ::testing::ValuesIn(kEndCases),
+INSTANTIATE_TEST_SUITE_P(Table, EndOfLoopTest, ::testing::ValuesIn(END_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -335,14 +335,14 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelStartTest,
 TEST(LevelStart, KeepsTheTimeOfTheLastHit) {
     Driver driver;
     enter(driver, GameState::game_over);
-    ASSERT_EQ(driver.game.hit_happened, kSetupDoneTime);
+    ASSERT_EQ(driver.game.hit_happened, SETUP_DONE_TIME);
     // Leftovers of the game that ended, and a moved ship, all cleared at the start.
     driver.game.player_bullets_list.push_back({10, 10, 1, 0});
     driver.game.enemy_bullets_list.push_back({20.0, 20.0, game::EnemyType::blue});
     driver.game.game_player.x = 4;
-    EXPECT_EQ(driver.frame(kTestFrameTime, {}, {key_down(keys::R), key_down(keys::NUM_1)}),
+    EXPECT_EQ(driver.frame(TEST_FRAME_TIME, {}, {key_down(keys::R), key_down(keys::NUM_1)}),
               GameState::playing);
-    EXPECT_EQ(driver.game.hit_happened, kSetupDoneTime);
+    EXPECT_EQ(driver.game.hit_happened, SETUP_DONE_TIME);
     EXPECT_TRUE(driver.game.running);
     EXPECT_TRUE(driver.game.enemies_list.empty());
     EXPECT_TRUE(driver.game.enemy_bullets_list.empty());
@@ -362,7 +362,7 @@ TEST(ShopOpen, FreezesTheFieldWhileTheTimersRunOn) {
     driver.game.enemies_list.push_back({60, 50.0, game::EnemyType::white, 1});
     const game::Game before = driver.game;
 
-    ASSERT_EQ(driver.frame(kTestFrameTime, {}, {key_down(keys::P)}), GameState::shop_open);
+    ASSERT_EQ(driver.frame(TEST_FRAME_TIME, {}, {key_down(keys::P)}), GameState::shop_open);
     for (const std::uint64_t t : {1500u, 2000u, 2299u}) {
         ASSERT_EQ(driver.frame(t, {keys::W, keys::D}, {key_down(keys::SPACE), key_down(keys::LEFT)}),
                   GameState::shop_open);
@@ -372,8 +372,8 @@ TEST(ShopOpen, FreezesTheFieldWhileTheTimersRunOn) {
         EXPECT_EQ(driver.game.game_player.x, before.game_player.x) << t;
         EXPECT_EQ(driver.game.game_player.y, before.game_player.y) << t;
         EXPECT_EQ(driver.game.game_player.current_dir, before.game_player.current_dir) << t;
-        EXPECT_EQ(driver.game.enemy_spawn_timer_num, kLevelStartTime) << t;
-        EXPECT_EQ(driver.game.enemy_shoot_timer_num, kLevelStartTime) << t;
+        EXPECT_EQ(driver.game.enemy_spawn_timer_num, LEVEL_START_TIME) << t;
+        EXPECT_EQ(driver.game.enemy_shoot_timer_num, LEVEL_START_TIME) << t;
         // Neither the enemy nor the ship is drawn: the shop overlay alone, on black.
         EXPECT_EQ(driver.pixel(70, 60), BLACK) << t;
         EXPECT_EQ(driver.pixel(602, 105), BLACK) << t;

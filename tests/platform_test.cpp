@@ -42,7 +42,7 @@ struct SpanCase {
 };
 
 // Both edges are floored: the box covers [floor(start), floor(start + size)).
-const SpanCase kSpanCases[] = {
+const SpanCase SPAN_CASES[] = {
     {"whole", 10, 5, 10, 5},
     {"zero_size", 10, 0, 10, 0},
     {"half_start", 10.5, 5, 10, 5},
@@ -68,7 +68,7 @@ TEST_P(PixelSpanTest, FloorsBothEdges) {
     EXPECT_EQ(span.size, c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PixelSpanTest, ::testing::ValuesIn(kSpanCases),
+INSTANTIATE_TEST_SUITE_P(Table, PixelSpanTest, ::testing::ValuesIn(SPAN_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FillCase {
@@ -77,7 +77,7 @@ struct FillCase {
     int left, top, right, bottom;  // covered pixels: [left, right) x [top, bottom)
 };
 
-const FillCase kFillCases[] = {
+const FillCase FILL_CASES[] = {
     {"whole", 100, 100, 5, 15, 100, 100, 105, 115},
     {"fractional_start", 100.5, 200.25, 5, 15, 100, 200, 105, 215},
     {"fractional_size", 50.2, 60.9, 2.5, 3.5, 50, 60, 52, 64},
@@ -106,7 +106,7 @@ TEST_P(FillRectTest, CoversExactlyTheRoundedPixels) {
     EXPECT_EQ(support::box_mismatches(frame, WHITE, c.left, c.top, w, h, 4), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FillRectTest, ::testing::ValuesIn(kFillCases),
+INSTANTIATE_TEST_SUITE_P(Table, FillRectTest, ::testing::ValuesIn(FILL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -135,7 +135,7 @@ struct PanelCase {
     std::uint8_t alpha;
 };
 
-const PanelCase kPanelCases[] = {
+const PanelCase PANEL_CASES[] = {
     {"shop_panel_over_white", {255, 255, 255}, 220},
     {"tip_panel_over_white", {255, 255, 255}, 200},
     {"over_pink", {255, 192, 203}, 220},
@@ -167,7 +167,7 @@ TEST_P(PanelTest, BlendsBlackOverTheFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PanelTest, ::testing::ValuesIn(kPanelCases),
+INSTANTIATE_TEST_SUITE_P(Table, PanelTest, ::testing::ValuesIn(PANEL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A striped ground, so that a text drawn in any colour would show.
@@ -228,13 +228,13 @@ struct EventCase {
 };
 
 Event down(KeyCode key) { return {Event::Kind::key_down, key}; }
-const Event kQuit{Event::Kind::quit, 0};
+const Event QUIT{Event::Kind::quit, 0};
 
-const EventCase kEventCases[] = {
+const EventCase EVENT_CASES[] = {
     {"nothing_queued", {}, {}},
     {"first_press_kept", {{Raw::Kind::key_down, keys::SPACE}}, {down(keys::SPACE)}},
     {"repeat_dropped", {{Raw::Kind::key_repeat, keys::SPACE}}, {}},
-    {"quit_kept", {{Raw::Kind::quit}}, {kQuit}},
+    {"quit_kept", {{Raw::Kind::quit}}, {QUIT}},
     {"key_up_dropped", {{Raw::Kind::key_up}}, {}},
     {"mouse_dropped", {{Raw::Kind::mouse_motion}}, {}},
     {"held_space_gives_one_press",
@@ -252,7 +252,7 @@ const EventCase kEventCases[] = {
       {Raw::Kind::key_up},
       {Raw::Kind::key_down, keys::ESCAPE},
       {Raw::Kind::key_down, keys::KEYPAD_1}},
-     {down(keys::NUM_1), kQuit, down(keys::UP), down(keys::ESCAPE), down(keys::KEYPAD_1)}},
+     {down(keys::NUM_1), QUIT, down(keys::UP), down(keys::ESCAPE), down(keys::KEYPAD_1)}},
 };
 
 void queue(const Raw& raw) {
@@ -277,7 +277,7 @@ TEST_P(EventTranslationTest, KeepsQuitAndFirstPressesInOrder) {
     EXPECT_TRUE(platform::poll_events().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EventTranslationTest, ::testing::ValuesIn(kEventCases),
+INSTANTIATE_TEST_SUITE_P(Table, EventTranslationTest, ::testing::ValuesIn(EVENT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -381,7 +381,7 @@ struct WeightCase {
     std::vector<int> weights;
 };
 
-const WeightCase kWeightCases[] = {
+const WeightCase WEIGHT_CASES[] = {
     {"level1", {4, 1, 1, 4}},
     {"level2", {3, 2, 2, 3}},
     {"level3", {2, 3, 3, 2}},
@@ -416,7 +416,7 @@ TEST_P(WeightedChoiceTest, FollowsTheWeightsAndNeverPicksZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WeightedChoiceTest, ::testing::ValuesIn(kWeightCases),
+INSTANTIATE_TEST_SUITE_P(Table, WeightedChoiceTest, ::testing::ValuesIn(WEIGHT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Golden draws, fixed once from these seeds: the draws are a function of the

@@ -36,7 +36,7 @@ struct EdgeCase {
     int frames;    // frames of the held key to get there
 };
 
-const EdgeCase kEdgeCases[] = {
+const EdgeCase EDGE_CASES[] = {
     {"left_A", keys::A, true, -7, -3, 54},
     {"right_D", keys::D, true, 7, 753, 54},
     {"top_W", keys::W, false, -7, -2, 41},
@@ -62,7 +62,7 @@ TEST_P(EdgeTest, FullStepsUntilPastTheEdgeThenHolds) {
     EXPECT_EQ(start + c.frames * c.step, c.extreme);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EdgeTest, ::testing::ValuesIn(kEdgeCases),
+INSTANTIATE_TEST_SUITE_P(Table, EdgeTest, ::testing::ValuesIn(EDGE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -76,7 +76,7 @@ struct OppositeCase {
     int x2, y2;  // after a second frame
 };
 
-const OppositeCase kOppositeCases[] = {
+const OppositeCase OPPOSITE_CASES[] = {
     {"WS_at_top", 375, -2, {keys::W, keys::S}, 375, 5, 375, 5},
     {"WS_at_bottom", 375, 572, {keys::W, keys::S}, 375, 572, 375, 572},
     {"AD_at_left", -3, 285, {keys::A, keys::D}, 4, 285, 4, 285},
@@ -106,7 +106,7 @@ TEST_P(OppositeKeysTest, StepsAsTheOrderedTestsGive) {
     EXPECT_EQ(player.y, c.y2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OppositeKeysTest, ::testing::ValuesIn(kOppositeCases),
+INSTANTIATE_TEST_SUITE_P(Table, OppositeKeysTest, ::testing::ValuesIn(OPPOSITE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerShip, ArrowKeysTurnAndOtherKeysDoNot) {
@@ -140,7 +140,7 @@ struct FireCase {
     bool shows;  // false: removed in its first update, nothing of it visible
 };
 
-const FireCase kFireCases[] = {
+const FireCase FIRE_CASES[] = {
     {"up_from_start", 375, 285, Direction::up, {398, 278, 0, -1}, true},
     {"down_from_start", 375, 285, Direction::down, {398, 308, 0, 1}, true},
     {"left_from_start", 375, 285, Direction::left, {373, 293, -1, 0}, true},
@@ -185,7 +185,7 @@ TEST_P(FireTest, SpawnsAtTheEdgeAndIsFirstDrawnOneStepOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FireTest, ::testing::ValuesIn(kFireCases),
+INSTANTIATE_TEST_SUITE_P(Table, FireTest, ::testing::ValuesIn(FIRE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

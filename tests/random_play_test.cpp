@@ -69,9 +69,9 @@ struct DecodeCase {
     std::vector<platform::Event> events;
 };
 
-class Decode : public testing::TestWithParam<DecodeCase> {};
+class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Decode, ReadsOneFrame) {
+TEST_P(DecodeTest, ReadsOneFrame) {
     const DecodeCase& c = GetParam();
     support::InputBytes source(c.bytes);
     const support::FrameBytes frame = support::read_frame(source);
@@ -81,10 +81,10 @@ TEST_P(Decode, ReadsOneFrame) {
     EXPECT_TRUE(source.exhausted());
 }
 
-const auto kd = support::key_down;
+const auto key_down = support::key_down;
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, Decode,
+    Table, DecodeTest,
     testing::Values(
         DecodeCase{"sixty_a_second", {0x10}, 17, {}, {}},
         DecodeCase{"even_kind_is_16", {0x20}, 16, {}, {}},
@@ -94,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"machine_slept", {0xF0, 59}, 60000, {}, {}},
         DecodeCase{"one_held_toggle", {0x12, 0}, 17, {keys::W}, {}},
         DecodeCase{"two_held_toggles", {0x13, 24, 48}, 17, {keys::A, keys::S}, {}},
-        DecodeCase{"one_event", {0x18, 0}, 17, {}, {kd(keys::UP)}},
-        DecodeCase{"two_events_in_order", {0x1C, 48, 64}, 17, {}, {kd(keys::P), kd(keys::B)}},
-        DecodeCase{"rare_escape", {0x18, 255, 0}, 17, {}, {kd(keys::ESCAPE)}},
+        DecodeCase{"one_event", {0x18, 0}, 17, {}, {key_down(keys::UP)}},
+        DecodeCase{"two_events_in_order", {0x1C, 48, 64}, 17, {}, {key_down(keys::P), key_down(keys::B)}},
+        DecodeCase{"rare_escape", {0x18, 255, 0}, 17, {}, {key_down(keys::ESCAPE)}},
         DecodeCase{"rare_quit", {0x18, 255, 40}, 17, {}, {support::quit_event()}},
-        DecodeCase{"rare_unnamed", {0x18, 255, 200}, 17, {}, {kd('m')}},
-        DecodeCase{"toggles_before_events", {0x1A, 24, 254}, 17, {keys::A}, {kd(keys::SPACE)}}),
+        DecodeCase{"rare_unnamed", {0x18, 255, 200}, 17, {}, {key_down('m')}},
+        DecodeCase{"toggles_before_events", {0x1A, 24, 254}, 17, {keys::A}, {key_down(keys::SPACE)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decode, EveryKeyTheGameNamesCanArrive) {
@@ -129,12 +129,12 @@ class Checker : public testing::Test {
 protected:
     void SetUp() override {
         driver.frame(1000, {}, {support::key_down(keys::NUM_1)});
-        game::Game& g = driver.game;
-        g.enemies_list = {{100, 100.0, EnemyType::red, 2}, {300, 200.0, EnemyType::blue, 1}};
-        g.enemy_bullets_list = {{600.0, 50.0, EnemyType::white}};
-        g.player_bullets_list = {{500, 400, 0, -1}};
-        g.score_num = 100;
-        before = support::StateSnapshot::of(g, game::shop_state);
+        game::Game& state = driver.game;
+        state.enemies_list = {{100, 100.0, EnemyType::red, 2}, {300, 200.0, EnemyType::blue, 1}};
+        state.enemy_bullets_list = {{600.0, 50.0, EnemyType::white}};
+        state.player_bullets_list = {{500, 400, 0, -1}};
+        state.score_num = 100;
+        before = support::StateSnapshot::of(state, game::shop_state);
         driver.frame(1016);
     }
 
@@ -153,88 +153,117 @@ protected:
 
 TEST_F(Checker, AcceptsAnUntouchedFrame) { EXPECT_EQ(judge(), ""); }
 
-struct Fault {
+struct FaultCase {
     const char* name;
     std::function<void(game::Game&, game::ShopState&)> apply;
     const char* expected;  // a part of the message
 };
 
-class CheckerFaults : public Checker, public testing::WithParamInterface<Fault> {};
+class CheckerFaultTest : public Checker, public testing::WithParamInterface<FaultCase> {};
 
-TEST_P(CheckerFaults, NamesTheBrokenRule) {
+TEST_P(CheckerFaultTest, NamesTheBrokenRule) {
     GetParam().apply(driver.game, game::shop_state);
     const std::string fault = judge();
     EXPECT_NE(fault.find(GetParam().expected), std::string::npos) << "got: " << fault;
 }
 
-using G = game::Game;
-using S = game::ShopState;
+using Game = game::Game;
+using ShopState = game::ShopState;
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, CheckerFaults,
+    Table, CheckerFaultTest,
     testing::Values(
-        Fault{"ship_off_grid", [](G& g, S&) { g.game_player.x += 1; }, "off its grid"},
-        Fault{"ship_beyond_right", [](G& g, S&) { g.game_player.x = 760; }, "out of bounds"},
-        Fault{"ship_above_top", [](G& g, S&) { g.game_player.y = -9; }, "out of bounds"},
-        Fault{"ship_grew", [](G& g, S&) { g.game_player.w = 51; }, "size or speed"},
-        Fault{"ship_faster", [](G& g, S&) { g.game_player.speed = 8; }, "size or speed"},
-        Fault{"no_direction", [](G& g, S&) { g.game_player.current_dir = game::Direction(7); },
+        FaultCase{"ship_off_grid", [](Game& state, ShopState&) { state.game_player.x += 1; }, "off its grid"},
+        FaultCase{"ship_beyond_right", [](Game& state, ShopState&) { state.game_player.x = 760; }, "out of bounds"},
+        FaultCase{"ship_above_top", [](Game& state, ShopState&) { state.game_player.y = -9; }, "out of bounds"},
+        FaultCase{"ship_grew", [](Game& state, ShopState&) { state.game_player.w = 51; }, "size or speed"},
+        FaultCase{"ship_faster", [](Game& state, ShopState&) { state.game_player.speed = 8; }, "size or speed"},
+        FaultCase{"no_direction", [](Game& state, ShopState&) { state.game_player.current_dir = game::Direction(7); },
               "current_dir"},
-        Fault{"eleven_amulets", [](G&, S& s) { s.amulet_num = 11; }, "amulet_num 11"},
-        Fault{"negative_amulets", [](G&, S& s) { s.amulet_num = -1; }, "amulet_num -1"},
-        Fault{"eleven_hp", [](G&, S& s) { s.hp_num = 11; }, "above 10"},
-        Fault{"no_hp_in_play", [](G&, S& s) { s.hp_num = 0; }, "hp_num 0 during play"},
-        Fault{"shop_after_game", [](G& g, S& s) { g.game_active_flag = false; s.shop_open = true; },
+        FaultCase{"eleven_amulets", [](Game&, ShopState& shop) { shop.amulet_num = 11; }, "amulet_num 11"},
+        FaultCase{"negative_amulets", [](Game&, ShopState& shop) { shop.amulet_num = -1; }, "amulet_num -1"},
+        FaultCase{"eleven_hp", [](Game&, ShopState& shop) { shop.hp_num = 11; }, "above 10"},
+        FaultCase{"no_hp_in_play", [](Game&, ShopState& shop) { shop.hp_num = 0; }, "hp_num 0 during play"},
+        FaultCase{"shop_after_game", [](Game& state, ShopState& shop) { state.game_active_flag = false; shop.shop_open = true; },
               "shop_open"},
-        Fault{"active_without_level", [](G& g, S&) { g.current_level_num = 0; },
+        FaultCase{"active_without_level", [](Game& state, ShopState&) { state.current_level_num = 0; },
               "game_active_flag"},
-        Fault{"negative_score", [](G& g, S&) { g.score_num = -5; }, "negative"},
-        Fault{"enemy_beyond_right", [](G& g, S&) { g.enemies_list[0].x = 761; }, "0..760"},
-        Fault{"enemy_overhealed", [](G& g, S&) { g.enemies_list[0].hp = 3; }, "outside 1..2"},
-        Fault{"enemy_dead_but_listed", [](G& g, S&) { g.enemies_list[1].hp = 0; }, "outside 1..1"},
-        Fault{"bullet_without_step", [](G& g, S&) { g.player_bullets_list[0].dy = 0; }, "step"},
-        Fault{"ship_jumped", [](G& g, S&) { g.game_player.x += 14; }, "jumped"},
-        Fault{"enemies_swapped",
-              [](G& g, S&) { std::swap(g.enemies_list[0], g.enemies_list[1]); }, "new enemy"},
-        Fault{"spawn_at_front", [](G& g, S&) {
-                  g.enemies_list.insert(g.enemies_list.begin(), {200, -29.0, EnemyType::red, 2});
+        FaultCase{"negative_score", [](Game& state, ShopState&) { state.score_num = -5; }, "negative"},
+        FaultCase{"enemy_beyond_right", [](Game& state, ShopState&) { state.enemies_list[0].x = 761; }, "0..760"},
+        FaultCase{"enemy_overhealed", [](Game& state, ShopState&) { state.enemies_list[0].hp = 3; }, "outside 1..2"},
+        FaultCase{"enemy_dead_but_listed", [](Game& state, ShopState&) { state.enemies_list[1].hp = 0; }, "outside 1..1"},
+        FaultCase{"bullet_without_step", [](Game& state, ShopState&) { state.player_bullets_list[0].dy = 0; }, "step"},
+        FaultCase{"ship_jumped", [](Game& state, ShopState&) { state.game_player.x += 14; }, "jumped"},
+        FaultCase{"enemies_swapped",
+              [](Game& state, ShopState&) { std::swap(state.enemies_list[0], state.enemies_list[1]); }, "new enemy"},
+        FaultCase{"spawn_at_front", [](Game& state, ShopState&) {
+                  state.enemies_list.insert(state.enemies_list.begin(), {200, -29.0, EnemyType::red, 2});
               }, "creation order"},
-        Fault{"enemy_fell_too_far", [](G& g, S&) { g.enemies_list[1].y += 1; }, "new enemy"},
-        Fault{"two_spawns", [](G& g, S&) {
-                  g.enemies_list.push_back({10, -29.0, EnemyType::red, 2});
-                  g.enemies_list.push_back({20, -29.0, EnemyType::red, 2});
+        FaultCase{"enemy_fell_too_far", [](Game& state, ShopState&) { state.enemies_list[1].y += 1; }, "new enemy"},
+        FaultCase{"two_spawns", [](Game& state, ShopState&) {
+                  state.enemies_list.push_back({10, -29.0, EnemyType::red, 2});
+                  state.enemies_list.push_back({20, -29.0, EnemyType::red, 2});
               }, "grew by 2"},
-        Fault{"bullet_from_nowhere", [](G& g, S&) { g.player_bullets_list.push_back({1, 1, 1, 0}); },
+        FaultCase{"bullet_from_nowhere", [](Game& state, ShopState&) { state.player_bullets_list.push_back({1, 1, 1, 0}); },
               "presses of Space"},
-        Fault{"pink_shoots", [](G& g, S&) {
-                  g.enemy_bullets_list.push_back({10.0, 10.0, EnemyType::pink});
+        FaultCase{"pink_shoots", [](Game& state, ShopState&) {
+                  state.enemy_bullets_list.push_back({10.0, 10.0, EnemyType::pink});
               }, "cannot shoot"},
-        Fault{"score_from_nothing", [](G& g, S&) { g.score_num += 10; }, "score went"},
-        Fault{"purchase_without_b", [](G& g, S& s) {
-                  g.score_num -= 50;
-                  ++s.amulet_num;
+        FaultCase{"score_from_nothing", [](Game& state, ShopState&) { state.score_num += 10; }, "score went"},
+        FaultCase{"purchase_without_b", [](Game& state, ShopState& shop) {
+                  state.score_num -= 50;
+                  ++shop.amulet_num;
               }, "score went"},
-        Fault{"kill_not_scored", [](G& g, S&) { g.enemies_list.pop_back(); }, "score went"}),
+        FaultCase{"kill_not_scored", [](Game& state, ShopState&) { state.enemies_list.pop_back(); }, "score went"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The ship's reach: from (375, 285) in steps of 7 it stays on x mod 7 = 4 and
+// y mod 7 = 5, within -3..753 and -2..572.
+TEST(CheckerShipReach, AcceptsTheExtremesAndNothingBeyond) {
+    const struct {
+        int x;
+        int y;
+        const char* fault;  // a part of the message, or "" when accepted
+    } cases[] = {
+        {-3, 285, ""},          {753, 285, ""},          {375, -2, ""},
+        {375, 572, ""},         {-3, -2, ""},            {753, 572, ""},
+        {-10, 285, "out of bounds"}, {760, 285, "out of bounds"}, {375, -9, "out of bounds"},
+        {375, 579, "out of bounds"}, {-2, 285, "off its grid"},  {375, -1, "off its grid"},
+        {754, 285, "off its grid"},  {375, 573, "off its grid"},
+    };
+    support::Driver driver;
+    driver.frame(1000, {}, {support::key_down(keys::NUM_1)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE("ship at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
+        driver.game.game_player.x = c.x;
+        driver.game.game_player.y = c.y;
+        const std::string fault = support::check_state(driver.game, game::shop_state);
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "");
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << "got: " << fault;
+        }
+    }
+}
 
 // The rules that must let the real game through: a kill scores exactly its
 // kind's score, and a level start from the game-over screen starts afresh.
 TEST_F(Checker, AcceptsAKillScoredByItsKind) {
-    game::Game& g = driver.game;
-    g.enemies_list.pop_back();  // the blue one, 1 hp, died this frame
-    g.score_num += game::enemy_type(EnemyType::blue).score;
+    game::Game& state = driver.game;
+    state.enemies_list.pop_back();  // the blue one, 1 hp, died this frame
+    state.score_num += game::enemy_type(EnemyType::blue).score;
     EXPECT_EQ(judge(), "");
 }
 
 TEST_F(Checker, AcceptsALevelStartFromGameOver) {
-    game::Game& g = driver.game;
-    g.game_active_flag = false;
-    before = support::StateSnapshot::of(g, game::shop_state);
+    game::Game& state = driver.game;
+    state.game_active_flag = false;
+    before = support::StateSnapshot::of(state, game::shop_state);
     const std::vector<platform::Event> events{support::key_down(keys::R),
                                               support::key_down(keys::NUM_2)};
     const game::GameState updated = driver.frame(1032, {}, events);
     ASSERT_EQ(updated, game::GameState::playing);
-    EXPECT_EQ(support::check_transition(before, g, game::shop_state, updated, events), "");
+    EXPECT_EQ(support::check_transition(before, state, game::shop_state, updated, events), "");
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ void draw_hp_amulet(Frame& screen, const Font& tiny_font, Millis current_time,
                     Millis hit_happened) {
     draw_text_at(screen, tiny_font,
                  "HP: " + std::to_string(shop_state.hp_num) + "/" + std::to_string(max_hp), RED,
-                 SCREEN_W - 100, 40);
+                 HP_LINE_X, HP_LINE_Y);
     draw_text_at(screen, tiny_font, "Amulets: " + std::to_string(shop_state.amulet_num), YELLOW,
-                 SCREEN_W - 120, 70);
+                 AMULET_LINE_X, AMULET_LINE_Y);
     if (hit_happened != 0 && shown_at(current_time, hit_happened)) {
         draw_text_centred_across(screen, tiny_font, "-1 HP (Hit by Enemy!)", RED, 10);
     }

@@ -16,6 +16,13 @@ constexpr Millis TIP_DURATION = 1500;
 constexpr int ICON_WIDTH = 40;
 constexpr int ICON_HEIGHT = 60;
 
+// The left edges and tops of the hit-point display's two lines. The lines are
+// not aligned to the window's edge, so the font is chosen to fit from here.
+constexpr int HP_LINE_X = SCREEN_W - 100;
+constexpr int HP_LINE_Y = 40;
+constexpr int AMULET_LINE_X = SCREEN_W - 120;
+constexpr int AMULET_LINE_Y = 70;
+
 struct ShopState {
     int amulet_num = 0;
     int hp_num = 1;

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "game/shop.hpp"
+
 namespace game {
 
 namespace {
@@ -47,8 +49,8 @@ bool small_fits(const Font& f) {
 }
 
 bool tiny_fits(const Font& f) {
-    const bool hp_lines = 700 + width_of(f, "HP: 10/10") <= SCREEN_W &&
-                          680 + width_of(f, "Amulets: 10") <= SCREEN_W;
+    const bool hp_lines = HP_LINE_X + width_of(f, "HP: 10/10") <= SCREEN_W &&
+                          AMULET_LINE_X + width_of(f, "Amulets: 10") <= SCREEN_W;
     const std::array<std::string_view, 4> shop_lines{"Amulet (+1 HP)", "Price: 50 pts",
                                                      "Owned: 10/10", "Press B to Buy"};
     for (std::string_view line : shop_lines) {

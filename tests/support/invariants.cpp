@@ -21,7 +21,29 @@ std::string say(const Parts&... parts) {
     return out.str();
 }
 
-int mod7(int value) { return ((value % 7) + 7) % 7; }
+int mod(int value, int divisor) { return ((value % divisor) + divisor) % divisor; }
+
+// Where the ship can be along one axis. It moves only in whole steps of
+// `PLAYER_SPEED` from its start, so it stays on that grid; it steps towards an
+// edge while it is strictly inside `limit` (0 below, the window less its size
+// above), so it can end one step past the last grid point inside.
+struct Reach {
+    int grid;  // the position mod PLAYER_SPEED
+    int lowest;
+    int highest;
+};
+
+Reach reach(int start, int limit) {
+    const int step = game::PLAYER_SPEED;
+    const int grid = mod(start, step);
+    const int first_inside = grid > 0 ? grid : step;  // the lowest grid point above 0
+    const int last_inside = limit - 1 - mod(limit - 1 - start, step);  // the highest below limit
+    return {grid, first_inside - step, last_inside + step};
+}
+
+const game::Player START_SHIP{};
+const Reach REACH_X = reach(START_SHIP.x, game::SCREEN_W - game::PLAYER_W);
+const Reach REACH_Y = reach(START_SHIP.y, game::SCREEN_H - game::PLAYER_H);
 
 bool same(double a, double b) { return std::abs(a - b) < 1e-9; }
 
@@ -296,12 +318,16 @@ std::string check_state(const game::Game& game, const game::ShopState& shop) {
     // Beyond the rules of any state: where play from the start can take the
     // ship and the enemies.
     const game::Player& p = game.game_player;
-    if (mod7(p.x) != 4 || mod7(p.y) != 5) {
-        return say("ship off its grid at (", p.x, ", ", p.y, "): x mod 7 is ", mod7(p.x),
-                   ", y mod 7 is ", mod7(p.y));
+    const int step = game::PLAYER_SPEED;
+    if (mod(p.x, step) != REACH_X.grid || mod(p.y, step) != REACH_Y.grid) {
+        return say("ship off its grid at (", p.x, ", ", p.y, "): x mod ", step, " is ",
+                   mod(p.x, step), " (not ", REACH_X.grid, "), y mod ", step, " is ",
+                   mod(p.y, step), " (not ", REACH_Y.grid, ")");
     }
-    if (p.x < -3 || p.x > 753 || p.y < -2 || p.y > 572) {
-        return say("ship out of bounds at (", p.x, ", ", p.y, ")");
+    if (p.x < REACH_X.lowest || p.x > REACH_X.highest || p.y < REACH_Y.lowest ||
+        p.y > REACH_Y.highest) {
+        return say("ship out of bounds at (", p.x, ", ", p.y, "): it reaches x ", REACH_X.lowest,
+                   "..", REACH_X.highest, ", y ", REACH_Y.lowest, "..", REACH_Y.highest);
     }
     for (std::size_t i = 0; i < game.enemies_list.size(); ++i) {
         const game::Enemy& e = game.enemies_list[i];
