@@ -78,11 +78,10 @@ case "$case_name" in
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
-# In a sanitizer build, leak reports would add lines of their own: the X and
-# D-Bus libraries that SDL loads leave some allocations behind, and SDL unloads
-# them before exit, so their frames cannot even be named in a suppression.
-# Leaks are tools/memcheck.sh's business; here only the message counts.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# In a sanitizer build, leak checking stays on: a leak report would add lines
+# of its own and fail the case. The one leak of a system library under SDL is
+# suppressed by name (tests/lsan.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 timeout --kill-after=5 20 "$game" >"$work/out" 2>"$work/err" </dev/null
 status=$?
 lines=$(wc -l <"$work/err")

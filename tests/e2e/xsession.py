@@ -20,6 +20,8 @@ import subprocess
 import time
 
 SCREEN_DEPTH = "1024x768x24"
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                 "lsan.supp")
 
 
 def _die_with_parent():
@@ -158,17 +160,14 @@ class Game:
 
     def game_env(self):
         env = self.server.env()
-        # In a sanitizer build, LeakSanitizer would fail every run at exit on
-        # allocations that are not the game's: libdbus keeps the D-Bus state
-        # that SDL's X11 start-up creates (screensaver, input method), and
-        # Mesa's swrast DRI driver leaks and is unloaded before the report, so
-        # its frames cannot even be named in a suppression. Leak checking of
-        # the game's own code is the headless tests' job; here AddressSanitizer
-        # and UndefinedBehaviorSanitizer still end the game with a non-zero
-        # status on any memory or undefined-behaviour error. A build without
-        # sanitizers ignores the variable.
-        options = env.get("ASAN_OPTIONS", "")
-        env["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
+        # In a sanitizer build LeakSanitizer stays on, so a leak in the game's
+        # own code fails the run at exit. The one leak of a system library
+        # under SDL (libdbus keeps the read buffer of the D-Bus connection
+        # that SDL's X11 start-up opens) is suppressed by name. A build
+        # without sanitizers ignores the variable.
+        options = env.get("LSAN_OPTIONS", "")
+        env["LSAN_OPTIONS"] = ((options + ":" if options else "") +
+                               f"suppressions={LSAN_SUPPRESSIONS}:print_suppressions=0")
         return env
 
     def _find_window(self):
