@@ -29,6 +29,8 @@ using support::BLACK;
 using support::BLUE;
 using support::PINK;
 using support::RED;
+using support::WHITE;
+using platform::Color;
 
 // ---- Spawning --------------------------------------------------------------
 
@@ -383,6 +385,37 @@ std::string overlap_case_name(const ::testing::TestParamInfo<OverlapCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlapTest, ::testing::ValuesIn(OVERLAP_CASES),
                          overlap_case_name);
+
+// Each kind is drawn in its own colour; only a red enemy, whose health is
+// above 1, has a bar over it, 3 rows high from 5 rows above its body, 40
+// pixels wide at 2 of 2 and 20 at 1 of 2. Nothing else is drawn: above a
+// blue, a white or a pink enemy the rows stay black.
+TEST_F(EnemyPass, OnlyARedEnemyHasAHealthBar) {
+    const struct {
+        EnemyType type;
+        int hp;
+        double y;      // before the move on level 1
+        int body_top;  // the first row of its body after the move
+        Color colour;
+        int bar;       // the bar's width, 0 for none
+    } cases[] = {
+        {EnemyType::red, 2, 199.0, 200, RED, 40},   {EnemyType::red, 1, 199.0, 200, RED, 20},
+        {EnemyType::blue, 1, 199.0, 200, BLUE, 0},  {EnemyType::white, 1, 198.5, 200, WHITE, 0},
+        {EnemyType::pink, 1, 199.0, 199, PINK, 0},  // at 199.8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(game::enemy_type_name(c.type)) + " with hp " + std::to_string(c.hp));
+        screen.clear();
+        enemies = {{100, c.y, c.type, c.hp}};
+        pass();
+        EXPECT_TRUE(support::all_of(screen, c.colour, 100, c.body_top, 140, c.body_top + 30));
+        if (c.bar > 0) {
+            EXPECT_TRUE(support::all_of(screen, RED, 100, c.body_top - 5, 100 + c.bar, c.body_top - 2));
+        }
+        const int drawn = game::SCREEN_W * game::SCREEN_H - support::count_colour(screen, BLACK);
+        EXPECT_EQ(drawn, 40 * 30 + c.bar * 3) << "pixels drawn besides the body and its bar";
+    }
+}
 
 TEST_F(EnemyPass, OneBulletNeverHitsTwoEnemies) {
     // Two blue enemies on the same spot; each bullet takes at most one.

@@ -3,6 +3,7 @@
 // and the frozen field while the shop is open.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ using platform::KeyCode;
 using support::Driver;
 using support::key_down;
 using support::BLACK;
+using support::GREEN;
+using support::RED;
 using support::WHITE;
+using game::EnemyType;
 namespace keys = platform::keys;
 
 // The part of the state that the key dispatch can change.
@@ -392,5 +396,118 @@ TEST(ShopOpen, FreezesTheFieldWhileTheTimersRunOn) {
     EXPECT_DOUBLE_EQ(driver.game.enemy_bullets_list[0].y, 108.0);
     EXPECT_EQ(driver.pixel(70, 60), WHITE);
 }
+
+// ---------------------------------------------------------------------------
+// The steps of a Playing frame in their order: the ship moves, an enemy may
+// spawn, one may fire, the player bullets move, then the enemy bullets, then
+// the enemy pass with its hits and contacts, then the hit is handled. Each
+// case sets a step up one frame short of its effect and expects the effect in
+// that very frame, which a step taken out of its place would delay or lose.
+
+struct StepCase {
+    const char* name;
+    std::uint64_t seed;  // of the random source; seed 18 spawns first a white at x 213
+    std::function<void(game::Game&)> arrange;  // on the frame after a level start at 1000
+    std::uint64_t time;
+    std::vector<KeyCode> held;
+    std::function<void(const Driver&)> expect;
+};
+
+const StepCase STEP_CASES[] = {
+    // The ship moves first: the contact test sees it one step to the right,
+    // where it meets a pink it did not touch before (its right edge at 425).
+    {"ship_moves_before_the_contact_test", 1,
+     [](game::Game& state) { state.enemies_list = {{430, 285.0, EnemyType::pink, 1}}; }, 1016,
+     {keys::D},
+     [](const Driver& driver) {
+         EXPECT_EQ(driver.game.game_player.x, 382);
+         EXPECT_FALSE(driver.game.game_active_flag) << "the contact should end the game now";
+         EXPECT_EQ(shop_state.hp_num, 0);
+     }},
+    // Spawning comes before fire and before the enemy pass: the new white
+    // fires at once from its spawn place (its shot starts at y 0 and is moved
+    // by 12), and it is itself moved by its fall step of 1.5 and drawn.
+    {"a_spawned_enemy_fires_and_falls_in_its_frame", 18, [](game::Game&) {}, 2201, {},
+     [](const Driver& driver) {
+         EXPECT_EQ(driver.game.enemies_list,
+                   (std::vector<game::Enemy>{{213, -28.5, EnemyType::white, 1}}));
+         EXPECT_EQ(driver.game.enemy_bullets_list,
+                   (std::vector<game::EnemyBullet>{{231.0, 12.0, EnemyType::white}}));
+         EXPECT_EQ(driver.game.enemy_spawn_timer_num, 2201u);
+         EXPECT_EQ(driver.game.enemy_shoot_timer_num, 2201u);
+         EXPECT_EQ(driver.pixel(213, 0), WHITE);
+         EXPECT_EQ(driver.pixel(231, 12), GREEN);
+     }},
+    // Fire comes before the enemy pass: the shot leaves the white where it
+    // was (y 50, so the shot starts at 80), before it falls to 51.5.
+    {"an_enemy_fires_from_where_it_was", 1,
+     [](game::Game& state) { state.enemies_list = {{100, 50.0, EnemyType::white, 1}}; }, 2001, {},
+     [](const Driver& driver) {
+         ASSERT_EQ(driver.game.enemies_list.size(), 1u);
+         EXPECT_DOUBLE_EQ(driver.game.enemies_list[0].y, 51.5);
+         EXPECT_EQ(driver.game.enemy_bullets_list,
+                   (std::vector<game::EnemyBullet>{{118.0, 92.0, EnemyType::white}}));
+     }},
+    // The player bullets move before the enemy pass: a bullet one step below
+    // a blue hits it in this frame, and the score counts it at once.
+    {"a_bullet_one_step_short_kills_in_this_frame", 1,
+     [](game::Game& state) {
+         state.enemies_list = {{100, 199.0, EnemyType::blue, 1}};
+         state.player_bullets_list = {{110, 239, 0, -1}};
+         state.score_num = 30;
+     },
+     1016, {},
+     [](const Driver& driver) {
+         EXPECT_TRUE(driver.game.enemies_list.empty());
+         EXPECT_TRUE(driver.game.player_bullets_list.empty());
+         EXPECT_EQ(driver.game.score_num, 50);
+     }},
+    // The enemy bullets move before the shot contact test: a white shot one
+    // step above the ship (its bottom at 280, the ship's top at 285) meets it.
+    {"an_enemy_shot_one_step_short_hits_in_this_frame", 1,
+     [](game::Game& state) { state.enemy_bullets_list = {{390.0, 265.0, EnemyType::white}}; },
+     1016, {},
+     [](const Driver& driver) {
+         EXPECT_FALSE(driver.game.game_active_flag) << "the contact should end the game now";
+         EXPECT_EQ(shop_state.hp_num, 0);
+         EXPECT_EQ(driver.game.hit_happened, 1016u);
+     }},
+    // A contact that leaves hit points is handled in its frame: one hit point
+    // less, the field emptied, the notice shown. The frame still shows the
+    // field as the passes drew it, with the ship on top of the shot.
+    {"a_hit_is_handled_and_drawn_in_its_frame", 1,
+     [](game::Game& state) {
+         shop_state.hp_num = 2;
+         state.enemy_bullets_list = {{400.0, 280.0, EnemyType::blue}};
+         state.enemies_list = {{600, 100.0, EnemyType::red, 2}};
+     },
+     1016, {},
+     [](const Driver& driver) {
+         EXPECT_TRUE(driver.game.game_active_flag);
+         EXPECT_EQ(shop_state.hp_num, 1);
+         EXPECT_EQ(driver.game.hit_happened, 1016u);
+         EXPECT_TRUE(driver.game.enemies_list.empty());
+         EXPECT_TRUE(driver.game.enemy_bullets_list.empty());
+         EXPECT_EQ(driver.pixel(600, 101), RED) << "the field as drawn before the emptying";
+         EXPECT_TRUE(support::all_of(driver.screen, WHITE, 375, 285, 425, 315))
+             << "the ship over the shot";
+         EXPECT_GT(support::ink_in(driver.screen, 0, 0, 800, 40, support::reddish).count, 0)
+             << "the hit notice";
+     }},
+};
+
+class StepTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StepTest, EachStepActsInItsOwnFrame) {
+    const StepCase& c = GetParam();
+    Driver driver(c.seed);
+    ASSERT_EQ(driver.frame(1000, {}, {key_down(keys::NUM_1)}), GameState::playing);
+    c.arrange(driver.game);
+    EXPECT_EQ(driver.frame(c.time, c.held), GameState::playing);
+    c.expect(driver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StepTest, ::testing::ValuesIn(STEP_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -104,7 +104,8 @@ constexpr int TIP_BOX_H = 40;
 void expect_plain_tip_box(const Frame& frame, bool drawn) {
     const Color inside = frame.pixel(TIP_BOX_X, TIP_BOX_Y);
     if (!drawn) {
-        EXPECT_EQ(inside, support::WHITE);
+        // Nothing at all below the shop panel.
+        EXPECT_TRUE(support::all_of(frame, support::WHITE, 0, 500, 800, 600));
         return;
     }
     EXPECT_TRUE(inside.r == inside.g && inside.g == inside.b && inside.r < 128)
@@ -317,9 +318,19 @@ TEST_F(ScreensTest, GameOverLinesAreCentredOnBothAxes) {
     }
 }
 
-// ---- Fits with the face the game picks -------------------------------------
+// ---- Every screen against its golden picture ------------------------------
 
-// The box a text image covers, from its measured size.
+using support::BLACK;
+using support::BLUE;
+using support::GRAY;
+using support::GREEN;
+using support::PINK;
+using support::RED;
+using support::WHITE;
+using support::YELLOW;
+using game::FontRole;
+
+// The box a text image covers.
 struct Box {
     int left;
     int top;
@@ -329,18 +340,286 @@ struct Box {
     int bottom() const { return top + height - 1; }
 };
 
-Box at(const game::Font& font, const std::string& text, int x, int y) {
-    const auto [w, h] = font.measure(text);
-    return {x, y, w, h};
+// How a text is placed, each from the width and height of its own image.
+enum class Place {
+    at,        // top-left corner at (x, y)
+    across,    // centred across the window, left edge at 400 - width / 2, top at y
+    on,        // centred on (x, y): corner at (x - width / 2, y - height / 2)
+    ending_at  // left edge at x - width, top at y: the last column is x - 1
+};
+
+// One text of a screen as the game's rules give it: its font, its words, its
+// colour and its place, written out once here for every test that needs them.
+struct GoldenText {
+    FontRole font;
+    std::string text;
+    Color colour;
+    Place place;
+    int x;
+    int y;
+};
+
+const game::Font& font_of(FontRole role) {
+    const game::Fonts& fonts = support::fonts();
+    switch (role) {
+    case FontRole::title_font: return fonts.title_font;
+    case FontRole::font: return fonts.font;
+    case FontRole::small_font: return fonts.small_font;
+    case FontRole::tiny_font: return fonts.tiny_font;
+    }
+    return fonts.tiny_font;
 }
-Box centred_across(const game::Font& font, const std::string& text, int top) {
-    const auto [w, h] = font.measure(text);
-    return {game::centred_left(w), top, w, h};
+
+Box place(const GoldenText& t, int w, int h) {
+    switch (t.place) {
+    case Place::at: return {t.x, t.y, w, h};
+    case Place::across: return {400 - w / 2, t.y, w, h};
+    case Place::on: return {t.x - w / 2, t.y - h / 2, w, h};
+    case Place::ending_at: return {t.x - w, t.y, w, h};
+    }
+    return {t.x, t.y, w, h};
 }
-Box centred_on(const game::Font& font, const std::string& text, int cx, int cy) {
-    const auto [w, h] = font.measure(text);
-    return {cx - w / 2, cy - h / 2, w, h};
+
+Box box_of(const GoldenText& t) {
+    const auto [w, h] = font_of(t.font).measure(t.text);
+    return place(t, w, h);
 }
+
+std::vector<GoldenText> level_select_texts() {
+    return {
+        {FontRole::title_font, "BRELVANE ZUREVI", BLUE, Place::across, 0, 100},
+        {FontRole::small_font, "Press 1 - Level 1 (Easy)", WHITE, Place::across, 0, 280},
+        {FontRole::small_font, "Press 2 - Level 2 (Medium)", WHITE, Place::across, 0, 340},
+        {FontRole::small_font, "Press 3 - Level 3 (Hard)", WHITE, Place::across, 0, 400},
+        {FontRole::small_font, "Press ESC to Quit", WHITE, Place::across, 0, 520},
+    };
+}
+
+std::vector<GoldenText> game_info_texts(int score, int level, const std::string& dir) {
+    return {
+        {FontRole::small_font, "Score: " + std::to_string(score), WHITE, Place::at, 10, 10},
+        {FontRole::small_font, "Level: " + std::to_string(level), BLUE, Place::ending_at, 790, 10},
+        {FontRole::tiny_font, "Fire Dir: " + dir, YELLOW, Place::at, 10, 40},
+    };
+}
+
+std::vector<GoldenText> game_over_texts(int score, int level) {
+    return {
+        {FontRole::font, "GAME OVER", RED, Place::on, 400, 220},
+        {FontRole::small_font, "Final Score: " + std::to_string(score), WHITE, Place::on, 400, 280},
+        {FontRole::small_font, "Level: " + std::to_string(level), BLUE, Place::on, 400, 340},
+        {FontRole::small_font, "Press R to Select Level Again", WHITE, Place::on, 400, 400},
+    };
+}
+
+std::vector<GoldenText> hp_texts(int hp, int amulets, bool hit_notice) {
+    std::vector<GoldenText> texts{
+        {FontRole::tiny_font, "HP: " + std::to_string(hp) + "/10", RED, Place::at, 700, 40},
+        {FontRole::tiny_font, "Amulets: " + std::to_string(amulets), YELLOW, Place::at, 680, 70},
+    };
+    if (hit_notice) {
+        texts.push_back({FontRole::tiny_font, "-1 HP (Hit by Enemy!)", RED, Place::across, 0, 10});
+    }
+    return texts;
+}
+
+// The shop's texts inside its panel, the tip aside.
+std::vector<GoldenText> shop_texts(int amulets) {
+    return {
+        {FontRole::small_font, "Game Shop - Basic Items", YELLOW, Place::across, 0, 120},
+        {FontRole::tiny_font, "Amulet (+1 HP)", WHITE, Place::at, 290, 180},
+        {FontRole::tiny_font, "Price: 50 pts", GREEN, Place::at, 290, 210},
+        {FontRole::tiny_font, "Owned: " + std::to_string(amulets) + "/10", BLUE, Place::at, 290, 240},
+        {FontRole::tiny_font, "Press B to Buy", RED, Place::at, 290, 270},
+        {FontRole::tiny_font, "Press P to Close Shop", GRAY, Place::across, 0, 450},
+    };
+}
+
+// Draws the texts with the layer's own text images, each where its row says.
+void draw_golden(Frame& frame, const std::vector<GoldenText>& texts) {
+    for (const GoldenText& t : texts) {
+        const platform::TextImage image = frame.render_text(font_of(t.font), t.text, t.colour);
+        const Box box = place(t, image.width(), image.height());
+        frame.draw_text(image, box.left, box.top);
+    }
+}
+
+// The shop overlay: the panel, the title, the amulet icon with its border,
+// the offer's lines and the close hint, then the tip box and tip if shown.
+void draw_golden_shop(Frame& frame, int amulets, const std::optional<GoldenText>& tip) {
+    frame.translucent_panel(500, 400, 220, 150, 100);
+    std::vector<GoldenText> texts = shop_texts(amulets);
+    draw_golden(frame, {texts.front()});
+    frame.fill_rect(YELLOW, 230, 180, 40, 60);
+    frame.outline_rect(WHITE, 230, 180, 40, 60, 2);
+    draw_golden(frame, {texts.begin() + 1, texts.end()});
+    if (tip) {
+        frame.translucent_panel(300, 40, 200, 250, 500);
+        draw_golden(frame, {*tip});
+    }
+}
+
+// Every pixel of `drawn` must be that of `golden`; the first that differs is named.
+void expect_same_picture(const Frame& drawn, const Frame& golden) {
+    const std::vector<std::uint32_t> got = drawn.pixels();
+    const std::vector<std::uint32_t> want = golden.pixels();
+    ASSERT_EQ(got.size(), want.size());
+    std::size_t differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] == want[i]) continue;
+        if (differing++ == 0) first = i;
+    }
+    const auto width = static_cast<std::size_t>(drawn.width());
+    EXPECT_EQ(differing, 0u) << "first at (" << first % width << ", " << first / width
+                             << "): drawn " << std::hex << got[first] << ", golden "
+                             << want[first];
+}
+
+class GoldenScreen : public ScreensTest {
+protected:
+    Frame golden = support::cleared_frame();
+};
+
+TEST_F(GoldenScreen, LevelSelect) {
+    game::draw_level_select(screen, fonts.title_font, fonts.small_font);
+    draw_golden(golden, level_select_texts());
+    expect_same_picture(screen, golden);
+}
+
+TEST_F(GoldenScreen, InformationLine) {
+    const struct {
+        int score;
+        int level;
+        game::Direction dir;
+        const char* name;
+    } cases[] = {
+        {0, 1, game::Direction::up, "up"},
+        {1234, 2, game::Direction::down, "down"},
+        {-5, 3, game::Direction::left, "left"},
+        {99999, 1, game::Direction::right, "right"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.clear();
+        golden.clear();
+        game::Player player;
+        player.current_dir = c.dir;
+        game::draw_game_info(screen, fonts.small_font, fonts.tiny_font, c.score, c.level, player);
+        draw_golden(golden, game_info_texts(c.score, c.level, c.name));
+        expect_same_picture(screen, golden);
+    }
+}
+
+TEST_F(GoldenScreen, GameOver) {
+    for (const auto& [score, level] : {std::pair{1234, 2}, std::pair{0, 3}}) {
+        SCOPED_TRACE("score " + std::to_string(score));
+        screen.clear();
+        golden.clear();
+        game::draw_game_over(screen, fonts.font, fonts.small_font, score, level);
+        draw_golden(golden, game_over_texts(score, level));
+        expect_same_picture(screen, golden);
+    }
+}
+
+// The hit notice shows for 1500 ms after a hit, and never without one.
+TEST_F(GoldenScreen, HitPointDisplay) {
+    constexpr std::uint64_t now = 5000;
+    const struct {
+        int hp;
+        int amulets;
+        std::uint64_t hit_happened;
+        bool notice;
+    } cases[] = {
+        {1, 0, 0, false}, {3, 4, 4000, true}, {10, 10, 3501, true}, {-2, 7, 3500, false},
+        {0, 0, 5004, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("hp " + std::to_string(c.hp) + ", hit at " + std::to_string(c.hit_happened));
+        screen.clear();
+        golden.clear();
+        shop_state.hp_num = c.hp;
+        shop_state.amulet_num = c.amulets;
+        game::draw_hp_amulet(screen, fonts.tiny_font, now, c.hit_happened);
+        draw_golden(golden, hp_texts(c.hp, c.amulets, c.notice));
+        expect_same_picture(screen, golden);
+    }
+}
+
+// The tip box and tip show for 1500 ms after a tip is recorded, and not
+// otherwise; the tip is yellow when it holds "Success", else red.
+TEST_F(GoldenScreen, Shop) {
+    constexpr std::uint64_t now = 5000;
+    const struct {
+        int amulets;
+        const char* tip;
+        std::uint64_t tip_time;
+        std::optional<Color> tip_colour;  // nothing: neither tip box nor tip
+    } cases[] = {
+        {1, "Purchase Successful! +1 Amulet", 4999, YELLOW},
+        {10, "Max Amulets Held!", 3501, RED},
+        {0, "Not Enough Points!", 5000, RED},
+        {3, "", 4000, RED},                // emptied by P: the box alone
+        {2, "Purchase Successful! +1 Amulet", 3500, std::nullopt},
+        {0, "", 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("tip '") + c.tip + "' at " + std::to_string(c.tip_time));
+        screen.clear();
+        golden.clear();
+        shop_state.amulet_num = c.amulets;
+        shop_state.tip_text = c.tip;
+        shop_state.tip_show_time = c.tip_time;
+        game::draw_shop(screen, fonts.small_font, fonts.tiny_font, now);
+        std::optional<GoldenText> tip;
+        if (c.tip_colour) tip = GoldenText{FontRole::tiny_font, c.tip, *c.tip_colour, Place::across, 0, 510};
+        draw_golden_shop(golden, c.amulets, tip);
+        expect_same_picture(screen, golden);
+    }
+}
+
+// A whole frame of play: the field as the passes draw it (player bullets,
+// enemy bullets, then the enemies, a health bar over the red one alone), then
+// the ship, the information line and the hit-point display on top.
+TEST(GoldenPlay, AFrameOfPlayDrawsTheFieldThenTheShipAndTheTexts) {
+    support::Driver driver;
+    driver.frame(1000, {}, {support::key_down(keys::NUM_2)});
+    game::Game& state = driver.game;
+    state.score_num = 120;
+    shop_state.amulet_num = 3;
+    state.game_player.current_dir = game::Direction::right;
+    // Level 2: red and blue fall 2.0, white 3.0, pink 1.6. The blue lies under
+    // the score with a white shot inside it, the white under the hit points.
+    state.enemies_list = {{40, 100.0, game::EnemyType::red, 2},
+                          {20, 5.5, game::EnemyType::blue, 1},
+                          {700, 30.0, game::EnemyType::white, 1},
+                          {340, 250.25, game::EnemyType::pink, 1},
+                          {600, 400.0, game::EnemyType::red, 1}};
+    state.player_bullets_list = {{700, 500, 0, -1}, {20, 550, 1, 0}};
+    state.enemy_bullets_list = {{500.5, 300.0, game::EnemyType::blue},
+                                {30.0, 10.0, game::EnemyType::white}};
+    ASSERT_EQ(driver.frame(1016), game::GameState::playing);
+    ASSERT_EQ(state.enemies_list.size(), 5u) << "no enemy should have been hit or spawned";
+
+    Frame golden = support::cleared_frame();
+    golden.fill_rect(WHITE, 700, 490, 5, 15);
+    golden.fill_rect(WHITE, 30, 550, 5, 15);
+    golden.fill_rect(GREEN, 500.5, 308.0, 5, 15);
+    golden.fill_rect(GREEN, 30.0, 22.0, 5, 15);
+    golden.fill_rect(RED, 40, 102.0, 40, 30);
+    golden.fill_rect(RED, 40, 97.0, 40, 3);
+    golden.fill_rect(BLUE, 20, 7.5, 40, 30);
+    golden.fill_rect(WHITE, 700, 33.0, 40, 30);
+    golden.fill_rect(PINK, 340, 251.85, 40, 30);
+    golden.fill_rect(RED, 600, 402.0, 40, 30);
+    golden.fill_rect(RED, 600, 397.0, 20, 3);
+    golden.fill_rect(WHITE, 375, 285, 50, 30);
+    draw_golden(golden, game_info_texts(120, 2, "right"));
+    draw_golden(golden, hp_texts(1, 3, false));
+    expect_same_picture(driver.screen, golden);
+}
+
+// ---- Fits with the face the game picks -------------------------------------
 
 void expect_inside(const Box& box, int left, int top, int right, int bottom,
                    const std::string& what) {
@@ -365,52 +644,27 @@ TEST(Fits, ChosenFontsAreLegibleSizesOfTheDefaultFace) {
     EXPECT_GE(sizes[3], 12);
 }
 
+// The longest texts that each place must hold: five-digit scores, level 3,
+// 10 hit points and 10 amulets.
 TEST(Fits, LevelSelectAndGameOverTextsLieInsideTheWindow) {
-    const game::Fonts& f = support::fonts();
-    const Box boxes[] = {
-        centred_across(f.title_font, "BRELVANE ZUREVI", 100),
-        centred_across(f.small_font, "Press 1 - Level 1 (Easy)", 280),
-        centred_across(f.small_font, "Press 2 - Level 2 (Medium)", 340),
-        centred_across(f.small_font, "Press 3 - Level 3 (Hard)", 400),
-        centred_across(f.small_font, "Press ESC to Quit", 520),
-        centred_on(f.font, "GAME OVER", 400, 220),
-        centred_on(f.small_font, "Final Score: 99999", 400, 280),
-        centred_on(f.small_font, "Level: 3", 400, 340),
-        centred_on(f.small_font, "Press R to Select Level Again", 400, 400),
-    };
-    for (const Box& box : boxes) {
-        expect_inside(box, 0, 0, game::SCREEN_W - 1, game::SCREEN_H - 1,
-                      "box at " + std::to_string(box.left) + "," + std::to_string(box.top));
-    }
+    std::vector<GoldenText> texts = level_select_texts();
+    for (const GoldenText& t : game_over_texts(99999, 3)) texts.push_back(t);
+    for (const GoldenText& t : texts) expect_inside(box_of(t), 0, 0, 799, 599, t.text);
 }
 
 TEST(Fits, HitPointLinesEndInsideTheWindow) {
-    const game::Fonts& f = support::fonts();
-    expect_inside(at(f.tiny_font, "HP: 10/10", 700, 40), 0, 0, 799, 599, "HP: 10/10");
-    expect_inside(at(f.tiny_font, "Amulets: 10", 680, 70), 0, 0, 799, 599, "Amulets: 10");
+    for (const GoldenText& t : hp_texts(10, 10, true)) {
+        expect_inside(box_of(t), 0, 0, 799, 599, t.text);
+    }
 }
 
 TEST(Fits, ShopTextsOtherThanTheTipLieInsideThePanel) {
-    const game::Fonts& f = support::fonts();
-    const struct {
-        Box box;
-        const char* what;
-    } texts[] = {
-        {centred_across(f.small_font, "Game Shop - Basic Items", 120), "title"},
-        {at(f.tiny_font, "Amulet (+1 HP)", 290, 180), "name"},
-        {at(f.tiny_font, "Price: 50 pts", 290, 210), "price"},
-        {at(f.tiny_font, "Owned: 10/10", 290, 240), "owned"},
-        {at(f.tiny_font, "Press B to Buy", 290, 270), "buy hint"},
-        {centred_across(f.tiny_font, "Press P to Close Shop", 450), "close hint"},
-    };
-    for (const auto& t : texts) expect_inside(t.box, 150, 100, 649, 499, t.what);
+    for (const GoldenText& t : shop_texts(10)) expect_inside(box_of(t), 150, 100, 649, 499, t.text);
 }
 
 TEST(Fits, LongestScoreStopsShortOfTheLevelText) {
-    const game::Fonts& f = support::fonts();
-    const Box score = at(f.small_font, "Score: 99999", 10, 10);
-    const int level_width = f.small_font.measure("Level: 3").first;
-    EXPECT_LT(score.right(), 790 - level_width);
+    const std::vector<GoldenText> line = game_info_texts(99999, 3, "right");
+    EXPECT_LT(box_of(line[0]).right(), box_of(line[1]).left);
 }
 
 }  // namespace

@@ -66,9 +66,30 @@ GAME_OVER = [
 ]
 
 
-class EnemyEndedGame(Failure):
-    """An enemy that spawned near the ship's column shot it before the run
-    could finish: bad luck with the random spawn place, not a fault."""
+# Where enemies spawn is random (the game takes no seed), and one may reach
+# the ship and end the game before a check of play is made. Each check of
+# play therefore watches for the game-over screen too, and when it shows, the
+# run starts a new game and makes the state the checks need again.
+GAMES = 5
+
+
+class EnemyEndedGame(Exception):
+    """The game-over screen came up while a picture of play was awaited.
+    Not a Failure: `poll` must not wait this out as a picture yet to come."""
+
+
+def wait_in_play(game, what, checks, timeout=5.0):
+    """Polls screenshots until every check holds, as `wait_for_picture`, but
+    gives up at once with EnemyEndedGame when the game-over screen shows."""
+    def probe():
+        image = game.screenshot()
+        wrong = [c.describe(image) for c in checks if not c.holds(image)]
+        if not wrong:
+            return image
+        if all(c.holds(image) for c in GAME_OVER):
+            raise EnemyEndedGame(f"an enemy ended the game while waiting for {what}")
+        raise Failure("; ".join(wrong))
+    return poll(what, timeout, probe, 0.03)
 
 
 def check_window(game):
@@ -102,6 +123,26 @@ def expect_quick_exit(game, how, started):
     print(f"{how}: exit 0 after {elapsed * 1000:.0f} ms")
 
 
+def play_level_one(game):
+    """From the level-select screen: level 1, the ship driven to its right
+    extreme, the shop opened there and closed again."""
+    level_started = time.monotonic()
+    game.key("1")
+    wait_in_play(game, "the ship at its start after pressing 1", PLAY_AT_START)
+    game.key_down("d")
+    try:
+        wait_in_play(game, "the ship at its right extreme while D is held", PLAY_AT_RIGHT_EDGE)
+    except BaseException:
+        game.key_up("d")
+        raise
+    # One xdotool call, so no time is lost between letting go and P.
+    game.xdotool("keyup", "d", "key", "p")
+    wait_in_play(game, "the shop after P", SHOP)
+    print(f"shop open {(time.monotonic() - level_started) * 1000:.0f} ms after pressing 1")
+    game.key("p")
+    wait_in_play(game, "play again after a second P", PLAY_AFTER_SHOP)
+
+
 def play_and_escape(server, binary):
     with Game(server, binary) as game:
         check_window(game)
@@ -112,30 +153,16 @@ def play_and_escape(server, binary):
         # About 25 frames at 60 per second.
         hold_for(game, "a keypad 1 on level select", LEVEL_SELECT, 0.4)
 
-        # Enemies come 1.2 s after the level start and may end the game when
-        # they touch the ship, so the play part stays within that time, and the
-        # shop, in which nothing moves, is opened as soon as the edge is reached.
-        level_started = time.monotonic()
-        game.key("1")
-        game.wait_for_picture("the ship at its start after pressing 1", PLAY_AT_START)
-        game.key_down("d")
-        try:
-            game.wait_for_picture("the ship at its right extreme while D is held",
-                                  PLAY_AT_RIGHT_EDGE)
-        except Failure:
-            game.key_up("d")
-            raise
-        # One xdotool call, so no time is lost between letting go and P.
-        game.xdotool("keyup", "d", "key", "p")
-        game.wait_for_picture("the shop after P", SHOP)
-        print(f"shop open {(time.monotonic() - level_started) * 1000:.0f} ms after pressing 1")
-        game.key("p")
-        try:
-            game.wait_for_picture("play again after a second P", PLAY_AFTER_SHOP)
-        except Failure:
-            if all(c.holds(game.screenshot()) for c in GAME_OVER):
-                raise EnemyEndedGame("an enemy ended the game right after the shop closed")
-            raise
+        for attempt in range(1, GAMES + 1):
+            try:
+                play_level_one(game)
+                break
+            except EnemyEndedGame as luck:
+                print(f"game {attempt}: {luck}; R, and a new game")
+                game.key("r")
+                game.wait_for_picture("the level-select screen after R", LEVEL_SELECT)
+        else:
+            raise Failure(f"an enemy ended each of {GAMES} games before the checks of play")
 
         started = time.monotonic()
         game.key("Escape")
@@ -160,11 +187,7 @@ def main():
     def run():
         with XServer() as server:
             print("Xvfb on display", server.display)
-            try:
-                play_and_escape(server, binary)
-            except EnemyEndedGame as luck:
-                print(f"{luck}; playing once more")
-                play_and_escape(server, binary)
+            play_and_escape(server, binary)
             close_window(server, binary)
 
     return report(run)
