@@ -53,7 +53,7 @@ TEST_P(RandomPlay, EveryFrameKeepsEveryInvariant) {
         EXPECT_GT(report.runs, 2u);
         EXPECT_GT(report.level_starts, 20u);
         EXPECT_GT(report.amulets_bought, 0u);
-        EXPECT_GE(report.best_score, game::amulet_price);
+        EXPECT_GE(report.best_score, 50) << "enough for an amulet";
     }
 }
 
@@ -251,7 +251,7 @@ TEST(CheckerShipReach, AcceptsTheExtremesAndNothingBeyond) {
 TEST_F(Checker, AcceptsAKillScoredByItsKind) {
     game::Game& state = driver.game;
     state.enemies_list.pop_back();  // the blue one, 1 hp, died this frame
-    state.score_num += game::enemy_type(EnemyType::blue).score;
+    state.score_num += 20;  // a blue scores 20
     EXPECT_EQ(judge(), "");
 }
 

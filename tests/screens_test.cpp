@@ -212,7 +212,7 @@ Ink ink_of_image(const game::Font& font, const std::string& text) {
     return ink_in(frame, 0, 0, font.measure(text).first, font.measure(text).second, lit);
 }
 
-TEST_F(ScreensTest, CentredAcrossPlacesTheImageAtCentredLeft) {
+TEST_F(ScreensTest, CentredAcrossPutsTheLeftEdgeAt400LessHalfTheWidth) {
     // Texts of both parities of width, so the halving is exercised both ways.
     bool odd = false;
     bool even = false;
@@ -225,8 +225,8 @@ TEST_F(ScreensTest, CentredAcrossPlacesTheImageAtCentredLeft) {
         screen.clear();
         game::draw_text_centred_across(screen, fonts.tiny_font, text, support::WHITE, 200);
         const Ink placed = ink_in(screen, 0, 150, 800, 300, lit);
-        EXPECT_EQ(placed.left, game::centred_left(width) + own.left);
-        EXPECT_EQ(placed.right, game::centred_left(width) + own.right);
+        EXPECT_EQ(placed.left, 400 - width / 2 + own.left);
+        EXPECT_EQ(placed.right, 400 - width / 2 + own.right);
         EXPECT_EQ(placed.top, 200 + own.top);
     }
     EXPECT_TRUE(odd && even) << "pick texts of both parities for this face";
@@ -547,7 +547,8 @@ TEST_F(GoldenScreen, HitPointDisplay) {
 }
 
 // The tip box and tip show for 1500 ms after a tip is recorded, and not
-// otherwise; the tip is yellow when it holds "Success", else red.
+// otherwise; the tip is yellow when it holds "Success", else red. Drawn over
+// white, so that the black translucent panels show too.
 TEST_F(GoldenScreen, Shop) {
     constexpr std::uint64_t now = 5000;
     const struct {
@@ -565,8 +566,9 @@ TEST_F(GoldenScreen, Shop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("tip '") + c.tip + "' at " + std::to_string(c.tip_time));
-        screen.clear();
-        golden.clear();
+        // On a white ground, where the translucent panels show.
+        screen.fill_rect(WHITE, 0, 0, 800, 600);
+        golden.fill_rect(WHITE, 0, 0, 800, 600);
         shop_state.amulet_num = c.amulets;
         shop_state.tip_text = c.tip;
         shop_state.tip_show_time = c.tip_time;
