@@ -43,7 +43,8 @@ class PadGame(Game):
         env["BRELVANE_PAD_FIFO"] = self.fifo_path
         # In a sanitizer build the shim is loaded ahead of the sanitizer's
         # runtime, which is harmless here; without one the option is unused.
-        env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
+        options = env.get("ASAN_OPTIONS", "")
+        env["ASAN_OPTIONS"] = (options + ":" if options else "") + "verify_asan_link_order=0"
         return env
 
     def pad(self, *commands):
