@@ -77,4 +77,8 @@ PadId VirtualPad::id() const { return device_->id; }
 
 bool VirtualPad::opened() const { return SDL_GameControllerFromInstanceID(device_->id) != nullptr; }
 
+bool VirtualPad::heard() const {
+    return opened() && (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetKeyboardFocus() != nullptr);
+}
+
 }  // namespace platform

@@ -41,6 +41,10 @@ public:
     PadId id() const;
     // True once something in this process has opened it as a game controller.
     bool opened() const;
+    // True when a press now would be heard: it is open and, with a window,
+    // the window has the keyboard (SDL drops a controller's presses while it
+    // has not, as a keyboard's go elsewhere).
+    bool heard() const;
 
 private:
     std::unique_ptr<detail::VirtualDevice, detail::DetachDevice> device_;

@@ -2,8 +2,8 @@
 // game's own process: SDL's virtual joysticks exist only in the process that
 // attaches them, and no /dev/uinput is needed. Loaded with LD_PRELOAD, it
 // reads commands, one a line, from the FIFO named by BRELVANE_PAD_FIFO:
-//   attach          connect the controller (the game must open it before the
-//                   next command is taken)
+//   attach          connect the controller (the game must open it, with its
+//                   window focused, before the next command is taken)
 //   button N 0|1    let go of or press SDL game-controller button N
 //   axis N VALUE    move raw axis N (sticks and triggers: -32768 to 32767)
 //   detach          disconnect it
@@ -34,7 +34,6 @@ struct Shim {
     std::string partial;
     std::deque<std::string> commands;
     std::optional<platform::VirtualPad> pad;
-    bool waiting_for_open = false;
     bool frame_start = true;
 };
 
@@ -75,7 +74,6 @@ void run(const std::string& line) {
         // The controller would start them itself; the game must have.
         if (!platform::controllers_running()) die("the game has not started SDL's game controllers");
         shim.pad.emplace();
-        shim.waiting_for_open = true;
         return;
     }
     if (!shim.pad) die("'" + line + "' with no controller attached");
@@ -94,10 +92,10 @@ void run(const std::string& line) {
 
 void next_frame() {
     read_commands();
-    // The game opens a controller when it sees it connected; until then a
-    // press would reach nobody.
-    if (shim.waiting_for_open && !shim.pad->opened()) return;
-    shim.waiting_for_open = false;
+    // The game opens a controller when it sees it connected, and hears it
+    // only while its window has the keyboard; until then a press would reach
+    // nobody, so the next command waits.
+    if (shim.pad && !shim.pad->heard()) return;
     if (shim.commands.empty()) return;
     const std::string line = shim.commands.front();
     shim.commands.pop_front();
