@@ -1,0 +1,28 @@
+#include "platform/scaling.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
+namespace platform {
+
+Rect fit_frame(int frame_w, int frame_h, int drawable_w, int drawable_h) {
+    // The frame's shape in lowest terms (4 x 3 for 800 x 600): only whole
+    // multiples of it keep the shape exactly.
+    const int unit = std::gcd(frame_w, frame_h);
+    const int shape_w = frame_w / unit;
+    const int shape_h = frame_h / unit;
+    const int q = std::max(0, std::min(drawable_w / shape_w, drawable_h / shape_h));
+    const int w = shape_w * q;
+    const int h = shape_h * q;
+    return {std::max(0, drawable_w - w) / 2, std::max(0, drawable_h - h) / 2, w, h};
+}
+
+int nearest_source(int i, int source, int target) {
+    // The centre of destination pixel i, (i + 1/2) * source / target, floored;
+    // in 64 bits so that no window size can overflow.
+    const std::int64_t at = (2 * std::int64_t{i} + 1) * source / (2 * std::int64_t{target});
+    return static_cast<int>(at);
+}
+
+}  // namespace platform
