@@ -21,6 +21,11 @@ std::optional<int> level_of_key(KeyCode key) {
 
 bool is_playing(const Game& game) { return game.game_active_flag && !shop_state.shop_open; }
 
+void toggle_shop() {
+    shop_state.shop_open = !shop_state.shop_open;
+    shop_state.tip_text.clear();
+}
+
 void handle_key_down(Game& game, KeyCode key, Millis frame_time) {
     if (key == keys::ESCAPE) game.running = false;
     if (game.current_level_num == 0) {
@@ -33,10 +38,7 @@ void handle_key_down(Game& game, KeyCode key, Millis frame_time) {
         reset_shop_hp();
     }
     if (key == keys::SPACE && is_playing(game)) game.game_player.fire(game.player_bullets_list);
-    if (key == keys::P && game.game_active_flag) {
-        shop_state.shop_open = !shop_state.shop_open;
-        shop_state.tip_text.clear();
-    }
+    if (key == keys::P && game.game_active_flag) toggle_shop();
     if (key == keys::B && shop_state.shop_open) {
         game.score_num = buy_amulet(game.score_num, frame_time);
     }
@@ -117,10 +119,15 @@ void level_start(Game& game, int level, Millis frame_time) {
 }
 
 void handle_event(Game& game, const platform::Event& event, Millis frame_time) {
-    if (event.kind == platform::Event::Kind::quit) {
-        game.running = false;
-    } else {
-        handle_key_down(game, event.key, frame_time);
+    switch (event.kind) {
+    case platform::Event::Kind::quit: game.running = false; break;
+    case platform::Event::Kind::key_down: handle_key_down(game, event.key, frame_time); break;
+    case platform::Event::Kind::focus_lost:
+        // A player who switches away comes back to a paused game: the shop,
+        // in which nothing moves, opens as P would open it. Anywhere else
+        // nothing runs on unattended, so nothing changes.
+        if (is_playing(game)) toggle_shop();
+        break;
     }
 }
 

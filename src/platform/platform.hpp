@@ -189,8 +189,10 @@ struct KeySnapshot {
     bool is_held(KeyCode key) const;
 };
 
+// `focus_lost`: the window stopped receiving the keyboard (the player
+// switched to another window).
 struct Event {
-    enum class Kind { quit, key_down };
+    enum class Kind { quit, key_down, focus_lost };
     Kind kind = Kind::quit;
     KeyCode key = 0;
     friend bool operator==(const Event&, const Event&) = default;
