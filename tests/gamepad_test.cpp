@@ -471,6 +471,10 @@ TEST_F(PadPlay, FocusLossLetsGoOfHeldDirections) {
     pad->set_button(PadButton::dpad_right, true);
     frame();
     platform::inject_event(platform::InjectedEvent::focus_lost);
+    // Losing the focus during play opens the shop; P closes it again.
+    ASSERT_EQ(frame(), GameState::shop_open);
+    platform::inject_key_down(keys::P, false);
+    ASSERT_EQ(frame(), GameState::playing);
     std::vector<int> xs;
     for (int i = 0; i < 3; ++i) xs.push_back((frame(), x()));
     EXPECT_EQ(xs, (std::vector<int>{382, 382, 382}));

@@ -10,7 +10,7 @@ play_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-ima
   libfontconfig-dev fontconfig fonts-dejavu-core nlohmann-json3-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils xauth
   clang libclang-rt-14-dev dpkg-dev file
-  x11-apps python3 valgrind)
+  x11-apps python3 valgrind evilwm)
 
 case "${1:-play}" in
   play) wanted=("${play_packages[@]}") ;;

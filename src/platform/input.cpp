@@ -15,6 +15,7 @@ static_assert(keys::W == SDLK_w && keys::X == SDLK_x);
 static_assert(keys::UP == SDLK_UP && keys::DOWN == SDLK_DOWN);
 static_assert(keys::LEFT == SDLK_LEFT && keys::RIGHT == SDLK_RIGHT);
 static_assert(keys::KEYPAD_1 == SDLK_KP_1);
+static_assert(keys::F11 == SDLK_F11 && keys::RETURN == SDLK_RETURN);
 
 static_assert(PadButton::a == PadButton{SDL_CONTROLLER_BUTTON_A});
 static_assert(PadButton::b == PadButton{SDL_CONTROLLER_BUTTON_B});
@@ -113,6 +114,25 @@ bool KeySnapshot::is_held(KeyCode key) const {
     return std::find(held.begin(), held.end(), key) != held.end();
 }
 
+namespace {
+
+// F11, or Alt with Enter: keys of the window, never of the game.
+bool is_full_screen_key(const SDL_Keysym& key) {
+    if (key.sym == keys::F11) return true;
+    return (key.sym == keys::RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
+// Desktop full screen keeps the display's own mode, so nothing switches, and
+// SDL gives the window back its earlier size and place when it leaves. A
+// window manager that refuses leaves the window as it was: no failure.
+void toggle_full_screen(SDL_Window* window) {
+    if (window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace
+
 std::vector<Event> poll_events() {
     std::vector<Event> events;
     SDL_Event raw;
@@ -121,10 +141,19 @@ std::vector<Event> poll_events() {
             events.push_back({Event::Kind::quit, 0});
         } else if (raw.type == SDL_KEYDOWN && raw.key.repeat == 0) {
             // A held key's auto-repeat is dropped: one press, one key-down.
-            events.push_back({Event::Kind::key_down, raw.key.keysym.sym});
+            if (is_full_screen_key(raw.key.keysym)) {
+                toggle_full_screen(SDL_GetWindowFromID(raw.key.windowID));
+            } else {
+                events.push_back({Event::Kind::key_down, raw.key.keysym.sym});
+            }
         } else if (raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // As the keyboard's held keys are let go when focus leaves.
+            // Keys let go while another window has the keyboard would never
+            // be seen released: none is held from here on, on the keyboard
+            // (SDL does this itself on X11; the promise should not hang on
+            // that) or on a controller.
+            SDL_ResetKeyboard();
             controllers.pads.release_all();
+            events.push_back({Event::Kind::focus_lost, 0});
         } else {
             translate_controller(raw, events);
         }
@@ -145,11 +174,12 @@ KeySnapshot sample_keys() {
     return snapshot;
 }
 
-void inject_key_down(KeyCode key, bool repeat) {
+void inject_key_down(KeyCode key, bool repeat, bool alt) {
     SDL_Event raw{};
     raw.type = SDL_KEYDOWN;
     raw.key.state = SDL_PRESSED;
     raw.key.repeat = repeat ? 1 : 0;
+    raw.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
     raw.key.keysym.sym = key;
     raw.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     if (SDL_PushEvent(&raw) < 0) fail("cannot queue a key event");
@@ -162,8 +192,10 @@ void inject_event(InjectedEvent kind) {
     case InjectedEvent::key_up: raw.type = SDL_KEYUP; break;
     case InjectedEvent::mouse_motion: raw.type = SDL_MOUSEMOTION; break;
     case InjectedEvent::focus_lost:
+    case InjectedEvent::focus_gained:
         raw.type = SDL_WINDOWEVENT;
-        raw.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        raw.window.event = kind == InjectedEvent::focus_lost ? SDL_WINDOWEVENT_FOCUS_LOST
+                                                             : SDL_WINDOWEVENT_FOCUS_GAINED;
         break;
     }
     if (SDL_PushEvent(&raw) < 0) fail("cannot queue an event");

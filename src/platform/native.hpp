@@ -45,11 +45,17 @@ struct FreeWith {
 template <class T, void (*Free)(T*)>
 using LibraryPtr = std::unique_ptr<T, FreeWith<T, Free>>;
 
+class WindowOutput;
+struct ReleaseOutput {
+    void operator()(WindowOutput* output) const noexcept;
+};
+
 // Members are destroyed from the last up: the cache's textures belong to the
-// renderer, which draws on the surface or the window.
+// renderer, which draws on the surface or into the window's output.
 struct Canvas {
     LibraryPtr<SDL_Window, SDL_DestroyWindow> window;
-    LibraryPtr<SDL_Surface, SDL_FreeSurface> surface;
+    std::unique_ptr<WindowOutput, ReleaseOutput> output;  // windows only
+    LibraryPtr<SDL_Surface, SDL_FreeSurface> surface;     // offscreen frames only
     LibraryPtr<SDL_Renderer, SDL_DestroyRenderer> renderer;
     TextCache texts;
 };

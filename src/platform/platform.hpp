@@ -4,11 +4,15 @@
 //  - `Platform` initialises the libraries and shuts them down when it goes away;
 //    create it before any frame or font.
 //  - `Frame` is the drawing target: the real window, or an 800 x 600 offscreen
-//    surface whose pixels can be read. Both draw with the same code.
+//    surface whose pixels can be read. Both draw with the same code, at the
+//    frame's own size; a window of another size shows the frame scaled to
+//    fit, centred between black bars (scaling.hpp).
 //  - Real-number rectangles become pixels by flooring each edge (see `pixel_span`).
 //  - `tick_count` is whole milliseconds since initialisation, never decreasing;
 //    a frame reads the time through a `Clock`: the tick count, or a set reading.
-//  - `poll_events` returns quit and first-press key-down events, oldest first.
+//  - `poll_events` returns quit, first-press key-down and focus-lost events,
+//    oldest first. F11 and Alt+Enter toggle the window's full screen there
+//    and then, and never reach the game.
 //  - `sample_keys` is a snapshot of the held keys, asked by key code.
 //  - Game controllers, connected at any time, give the same key-downs and held
 //    keys as the keyboard (gamepad.hpp); the window backend starts them.
@@ -111,6 +115,8 @@ public:
 
 private:
     Frame(detail::Owned<detail::Canvas> canvas, int width, int height);
+    // A window's frame: makes the renderer anew for the window's drawable.
+    void retarget();
     detail::Owned<detail::Canvas> canvas_;
     int width_ = 0;
     int height_ = 0;
@@ -176,6 +182,9 @@ constexpr KeyCode LEFT = scancode_key(80);
 constexpr KeyCode DOWN = scancode_key(81);
 constexpr KeyCode UP = scancode_key(82);
 constexpr KeyCode KEYPAD_1 = scancode_key(89);
+// The window's own keys (full screen), which `poll_events` keeps to itself.
+constexpr KeyCode F11 = scancode_key(68);
+constexpr KeyCode RETURN = '\r';
 }  // namespace keys
 
 // SDL's name for a key ("Space", "Keypad 1", "W"), or nothing when unknown.
@@ -203,8 +212,8 @@ KeySnapshot sample_keys();
 
 // Queue raw events as the window system would, so the translation done by
 // `poll_events` can be exercised without a keyboard.
-enum class InjectedEvent { quit, key_up, mouse_motion, focus_lost };
-void inject_key_down(KeyCode key, bool repeat);
+enum class InjectedEvent { quit, key_up, mouse_motion, focus_lost, focus_gained };
+void inject_key_down(KeyCode key, bool repeat, bool alt = false);
 void inject_event(InjectedEvent kind);
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/native.hpp"
+#include "platform/window_output.hpp"
 
 namespace platform {
 
@@ -85,17 +86,39 @@ Frame::Frame(detail::Owned<detail::Canvas> canvas, int width, int height)
 
 Frame Frame::open_window(int width, int height, const std::string& caption) {
     detail::Owned<detail::Canvas> canvas(new detail::Canvas);
-    canvas->window.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN));
+    // Resizable, with no size limits: the player and the window manager may
+    // make it any size, full screen included, and the frame is scaled to fit.
+    canvas->window.reset(SDL_CreateWindow(
+        caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!canvas->window) fail("cannot open the window");
     // Rectangles and text at 800 x 600 need no GPU: SDL's software renderer
     // on the window's own surface starts in a fraction of the time a GL
     // context takes, costs a fraction of the CPU and memory per frame, and
     // draws exactly the pixels of the offscreen frames the tests read.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    canvas->renderer.reset(SDL_CreateRenderer(canvas->window.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!canvas->renderer) fail("cannot create the renderer");
-    return Frame(std::move(canvas), width, height);
+    canvas->output.reset(new detail::WindowOutput(canvas->window.get(), width, height));
+    Frame frame(std::move(canvas), width, height);
+    frame.retarget();
+    return frame;
+}
+
+void Frame::retarget() {
+    detail::Canvas& canvas = *canvas_;
+    // The text images belong to the renderer, and the renderer draws on a
+    // surface that the window may be about to free.
+    canvas.texts.entries.clear();
+    canvas.texts.uncached.clear();
+    canvas.renderer.reset();
+    canvas.renderer.reset(SDL_CreateSoftwareRenderer(canvas.output->retarget()));
+    if (!canvas.renderer) fail("cannot create the renderer");
+    if (canvas.output->direct()) {
+        const Rect at = canvas.output->picture();
+        const SDL_Rect viewport{at.x, at.y, at.w, at.h};
+        if (SDL_RenderSetViewport(canvas.renderer.get(), &viewport) != 0) {
+            fail("cannot place the frame in the window");
+        }
+    }
 }
 
 Frame Frame::offscreen(int width, int height) {
@@ -109,6 +132,7 @@ Frame Frame::offscreen(int width, int height) {
 }
 
 void Frame::clear() {
+    if (canvas_->output && canvas_->output->stale()) retarget();
     canvas_->texts.start_frame();
     SDL_Renderer* renderer = canvas_->renderer.get();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -116,7 +140,10 @@ void Frame::clear() {
     if (SDL_RenderClear(renderer) != 0) fail("cannot clear the frame");
 }
 
-void Frame::present() { SDL_RenderPresent(canvas_->renderer.get()); }
+void Frame::present() {
+    SDL_RenderFlush(canvas_->renderer.get());
+    if (canvas_->output) canvas_->output->present();
+}
 
 void Frame::fill_rect(Color color, double x, double y, double w, double h) {
     const PixelSpan across = pixel_span(x, w);

@@ -68,7 +68,8 @@ class XServer:
     runs side by side never fight over one. Use it as a context manager: the
     server goes away however the block ends."""
 
-    def __init__(self):
+    def __init__(self, screen=SCREEN_DEPTH):
+        self.screen = screen
         self.process = None
         self.display = None
 
@@ -77,7 +78,7 @@ class XServer:
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
-             SCREEN_DEPTH],
+             self.screen],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_parent)
         os.close(write_end)

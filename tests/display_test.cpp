@@ -1,11 +1,17 @@
-// The scaling rule of the window: where the 800 x 600 frame goes in a
-// drawable of any size, and which frame pixel each window pixel shows.
+// The window's side of the platform layer that needs no window: the scaling
+// rule (where the 800 x 600 frame goes in a drawable of any size, and which
+// frame pixel each window pixel shows), and the translation of the window's
+// own events and keys.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "platform/platform.hpp"
 #include "platform/scaling.hpp"
+#include "support/headless.hpp"
 
 namespace platform {
 std::ostream& operator<<(std::ostream& out, const Rect& r) {
@@ -126,6 +132,71 @@ TEST_P(NearestSpreadTest, EveryFramePixelShowsEvenly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NearestSpreadTest, ::testing::ValuesIn(kSpreadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Window events and the window's keys, through SDL's own queue.
+
+using platform::Event;
+using platform::InjectedEvent;
+namespace keys = platform::keys;
+
+constexpr platform::KeyCode kF11 = keys::F11;
+constexpr platform::KeyCode kReturn = keys::RETURN;
+
+struct Raw {
+    enum class Kind { key, alt_key, event };
+    Kind kind;
+    platform::KeyCode key = 0;
+    InjectedEvent event = InjectedEvent::quit;
+};
+
+Raw key(platform::KeyCode k) { return {Raw::Kind::key, k}; }
+Raw alt_key(platform::KeyCode k) { return {Raw::Kind::alt_key, k}; }
+Raw event(InjectedEvent e) { return {Raw::Kind::event, 0, e}; }
+
+const Event kFocusLost{Event::Kind::focus_lost, 0};
+Event down(platform::KeyCode k) { return {Event::Kind::key_down, k}; }
+
+struct WindowEventCase {
+    const char* name;
+    std::vector<Raw> queued;
+    std::vector<Event> expected;
+};
+
+const WindowEventCase kWindowEventCases[] = {
+    {"focus_lost_kept", {event(InjectedEvent::focus_lost)}, {kFocusLost}},
+    // Coming back changes nothing: the player closes the shop with P.
+    {"focus_gained_dropped", {event(InjectedEvent::focus_gained)}, {}},
+    // The window's keys reach no rule of the game.
+    {"f11_taken_by_the_window", {key(kF11)}, {}},
+    {"alt_f11_taken_by_the_window", {alt_key(kF11)}, {}},
+    {"alt_enter_taken_by_the_window", {alt_key(kReturn)}, {}},
+    {"enter_alone_kept", {key(kReturn)}, {down(kReturn)}},
+    {"alt_p_kept", {alt_key(keys::P)}, {down(keys::P)}},
+    {"order_kept",
+     {key(keys::NUM_1), event(InjectedEvent::focus_lost), key(kF11),
+      event(InjectedEvent::focus_gained), key(keys::P), alt_key(kReturn), key(keys::ESCAPE)},
+     {down(keys::NUM_1), kFocusLost, down(keys::P), down(keys::ESCAPE)}},
+};
+
+class WindowEventTest : public ::testing::TestWithParam<WindowEventCase> {};
+
+TEST_P(WindowEventTest, KeepsFocusLossAndTakesTheWindowsKeys) {
+    const WindowEventCase& c = GetParam();
+    support::layer();
+    platform::poll_events();  // whatever earlier cases left behind
+    for (const Raw& raw : c.queued) {
+        switch (raw.kind) {
+        case Raw::Kind::key: platform::inject_key_down(raw.key, false); break;
+        case Raw::Kind::alt_key: platform::inject_key_down(raw.key, false, true); break;
+        case Raw::Kind::event: platform::inject_event(raw.event); break;
+        }
+    }
+    EXPECT_EQ(platform::poll_events(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowEventTest, ::testing::ValuesIn(kWindowEventCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""The window at sizes other than 800 x 600, and losing the focus, in a real
+X server with real key presses.
+
+    display_test.py BINARY
+
+Resize: on a 1600 x 1200 screen the window is made 1600 x 1200 with xdotool:
+the picture is scaled 2x, the ship at twice its place and size, the shop's
+2-pixel border exactly 4 pixels; made 1000 x 600, the picture is 1x again,
+centred between 100-pixel bars.
+
+Full screen: on a 1920 x 1080 screen with a window manager, F11 makes the
+window cover the screen with the 1440 x 1080 picture between black bars at
+the sides; F11 again gives back the 800 x 600 window at its place; Alt+Enter
+does the same. The window sets no size limits a window manager would obey.
+
+Focus: during play another window takes the focus: the shop is drawn; D,
+held when the focus left and let go elsewhere, is not held afterwards.
+"""
+
+import subprocess
+import sys
+import time
+
+from xsession import (BLACK, BLUE, RED, WHITE, YELLOW, Failure, Game, NoPixel, Pixels,
+                      SomePixel, XServer, need_tools, poll, report)
+
+QUIT_WITHIN = 1.0
+
+
+class WindowManager:
+    """evilwm on the server: small, and it honours full-screen requests
+    (_NET_WM_STATE_FULLSCREEN). No border, so a window's frame is the window.
+    Xvfb has no core fonts but the cursor font, and evilwm needs one."""
+
+    def __init__(self, server):
+        self.server = server
+        self.process = None
+
+    def __enter__(self):
+        need_tools("evilwm", "xprop")
+        self.process = subprocess.Popen(["evilwm", "-bw", "0", "-fn", "cursor"],
+                                        env=self.server.env(), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE, text=True)
+
+        def ready():
+            if self.process.poll() is not None:
+                raise Failure(f"evilwm exited with {self.process.returncode}: "
+                              f"{self.process.stderr.read().strip()}")
+            out = self.server.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+            return "window id" in out
+        poll("the window manager to start", 10.0, ready, 0.05)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=5)
+        self.process.stderr.close()
+        return False
+
+
+def geometry(game):
+    """The window's place and size on the screen: (x, y, width, height)."""
+    values = {}
+    for line in game.server.run("xwininfo", "-id", str(game.window)).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    try:
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
+    except (KeyError, ValueError):
+        raise Failure("xwininfo did not give the window's geometry")
+
+
+def wait_geometry(game, what, wanted):
+    def probe():
+        got = geometry(game)
+        if got != wanted:
+            raise Failure(f"the window is at {got}")
+        return got
+    poll(what, 5.0, probe, 0.05)
+
+
+def expect_quick_exit(game, started):
+    status = game.wait_exit(started, QUIT_WITHIN)
+    if status != 0:
+        raise Failure(f"after Escape the exit status is {status}, not 0; stderr: "
+                      f"{game.process.stderr.read().strip()}")
+
+
+def shop_icon(x0, y0, scale):
+    """The amulet icon of the shop, 40 x 60 at (230, 180) in the frame with a
+    2-pixel white border, drawn at `scale` (a whole number) from (x0, y0)."""
+    left, top = x0 + 230 * scale, y0 + 180 * scale
+    right, bottom = left + 40 * scale - 1, top + 60 * scale - 1
+    border = 2 * scale
+    return [
+        Pixels("yellow amulet icon", YELLOW, left + border, top + border, right - border,
+               bottom - border),
+        Pixels("icon border, top", WHITE, left, top, right, top + border - 1),
+        Pixels("icon border, left", WHITE, left, top, left + border - 1, bottom),
+        Pixels("icon border, bottom", WHITE, left, bottom - border + 1, right, bottom),
+        Pixels("black just outside the icon", BLACK, left - 1, top, left - 1, bottom),
+    ]
+
+
+# -- resizing ----------------------------------------------------------------
+
+# At 2x: the title band (rows 90..190 of the frame) and the ship, 50 x 30 at
+# (375, 285), at (750, 570) and 100 x 60; the hit-point line at (1400, 80).
+SELECT_2X = [SomePixel("blue title, rows 180..380", BLUE, 0, 180, 1599, 380)]
+PLAY_2X = [
+    Pixels("white ship over (750, 570)..(849, 629)", WHITE, 750, 570, 849, 629),
+    Pixels("black left of the ship", BLACK, 749, 570, 749, 629),
+    Pixels("black right of the ship", BLACK, 850, 570, 850, 629),
+    Pixels("black above the ship", BLACK, 750, 569, 849, 569),
+    Pixels("black below the ship", BLACK, 750, 630, 849, 630),
+    SomePixel("red hit-point line near (1400, 80)", RED, 1400, 80, 1599, 150),
+]
+SHOP_2X = shop_icon(0, 0, 2)
+# 1000 x 600: the frame at 1x, 100 pixels in from the left.
+SHOP_AT_100 = shop_icon(100, 0, 1) + [
+    Pixels("black bar on the left", BLACK, 0, 0, 99, 599),
+    Pixels("black bar on the right", BLACK, 900, 0, 999, 599),
+]
+
+
+def resize(server, binary):
+    with Game(server, binary) as game:
+        game.focus()
+        game.xdotool("windowmove", str(game.window), "0", "0")
+        game.xdotool("windowsize", str(game.window), "1600", "1200")
+        wait_geometry(game, "the window at 1600 x 1200", (0, 0, 1600, 1200))
+        game.wait_for_picture("the level-select screen at 2x", SELECT_2X)
+        game.key("1")
+        game.wait_for_picture("the ship at twice its place and size", PLAY_2X)
+        game.key("p")
+        game.wait_for_picture("the shop at 2x, its border 4 pixels wide", SHOP_2X)
+        game.xdotool("windowsize", str(game.window), "1000", "600")
+        wait_geometry(game, "the window at 1000 x 600", (0, 0, 1000, 600))
+        game.wait_for_picture("the shop at 1x between bars", SHOP_AT_100)
+        started = time.monotonic()
+        game.key("Escape")
+        expect_quick_exit(game, started)
+        print("resized to 1600 x 1200 and 1000 x 600: picture scaled and placed")
+
+
+# -- full screen -------------------------------------------------------------
+
+# 1920 x 1080: the picture is 1440 x 1080 at (240, 0), 1.8x. The ship's frame
+# columns 375..424 and rows 285..314 show on window columns 915..1004 and
+# rows 513..566; at the right edge (frame columns 753..799) on 1595..1679.
+FULL_ROWS = (513, 566)
+PLAY_FULL = [
+    Pixels("white ship over (915, 513)..(1004, 566)", WHITE, 915, 513, 1004, 566),
+    Pixels("black left of the ship", BLACK, 914, FULL_ROWS[0], 914, FULL_ROWS[1]),
+    Pixels("black right of the ship", BLACK, 1005, FULL_ROWS[0], 1005, FULL_ROWS[1]),
+    SomePixel("red hit-point line near (1500, 72)", RED, 1500, 72, 1679, 136),
+]
+PLAY_FULL_RIGHT_EDGE = [
+    Pixels("white ship up to the picture's last column, 1679", WHITE, 1595, FULL_ROWS[0], 1679,
+           FULL_ROWS[1]),
+    Pixels("black bar on the right, 1680..1919", BLACK, 1680, 0, 1919, 1079),
+    Pixels("black bar on the left, 0..239", BLACK, 0, 0, 239, 1079),
+]
+SHOP_FULL = [
+    # The icon's yellow inside, frame (232, 182)..(267, 237), at 1.8x.
+    Pixels("yellow amulet icon at 1.8x", YELLOW, 658, 328, 721, 427),
+    Pixels("black bar on the left, 0..239", BLACK, 0, 0, 239, 1079),
+    Pixels("black bar on the right, 1680..1919", BLACK, 1680, 0, 1919, 1079),
+]
+SHOP_1X = shop_icon(0, 0, 1)
+
+
+def check_no_size_limits(game):
+    hints = game.server.run("xprop", "-id", str(game.window), "WM_NORMAL_HINTS")
+    for limit in ("minimum size", "maximum size"):
+        if limit in hints:
+            raise Failure(f"the window asks the window manager for a {limit}: {hints.strip()}")
+
+
+def full_screen(server, binary):
+    with WindowManager(server), Game(server, binary) as game:
+        check_no_size_limits(game)
+        windowed = geometry(game)
+        if windowed[2:] != (800, 600):
+            raise Failure(f"the window starts at {windowed[2]} x {windowed[3]}, not 800 x 600")
+        game.focus()
+        game.key("F11")
+        wait_geometry(game, "the window covering the screen after F11", (0, 0, 1920, 1080))
+        game.key("1")
+        game.wait_for_picture("the ship at 1.8x in the middle", PLAY_FULL)
+        game.key_down("d")
+        try:
+            game.wait_for_picture("the ship at the right edge, bars at the sides",
+                                  PLAY_FULL_RIGHT_EDGE)
+        finally:
+            game.xdotool("keyup", "d", "key", "p")
+        game.wait_for_picture("the shop, full screen", SHOP_FULL)
+        game.key("F11")
+        wait_geometry(game, "the window back at its place after F11 again", windowed)
+        game.wait_for_picture("the shop at 1x", SHOP_1X)
+        game.key("alt+Return")
+        wait_geometry(game, "the window covering the screen after Alt+Enter", (0, 0, 1920, 1080))
+        game.wait_for_picture("the shop, full screen", SHOP_FULL)
+        game.key("alt+Return")
+        wait_geometry(game, "the window back after Alt+Enter again", windowed)
+        game.wait_for_picture("the shop at 1x", SHOP_1X)
+        started = time.monotonic()
+        game.key("Escape")
+        expect_quick_exit(game, started)
+        print("F11 and Alt+Enter: full screen with bars at the sides, and back")
+
+
+# -- focus -------------------------------------------------------------------
+
+SHIP_ROW = 300  # a row through the ship (rows 285..314) wherever D took it
+
+
+def ship_columns(image):
+    white = image.encode(WHITE)
+    columns = [x for x, v in enumerate(image.row(SHIP_ROW, 0, 799)) if v == white]
+    if not columns:
+        raise Failure(f"no ship on row {SHIP_ROW}")
+    return columns[0], columns[-1]
+
+
+def other_window(server):
+    """An xlogo window: something else to take the focus."""
+    need_tools("xlogo")
+    process = subprocess.Popen(["xlogo", "-geometry", "100x100+0+0"], env=server.env(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def find():
+        if process.poll() is not None:
+            raise Failure(f"xlogo exited with {process.returncode}")
+        # xlogo does not name its process on its window; its class names it.
+        out = server.run("xdotool", "search", "--onlyvisible", "--class", "xlogo", check=False)
+        return int(out.split()[0]) if out.split() else None
+    try:
+        return process, poll("the xlogo window", 10.0, find, 0.05)
+    except BaseException:
+        process.kill()
+        process.wait()
+        raise
+
+
+def focus(server, binary):
+    with Game(server, binary) as game:
+        game.focus()
+        game.key("1")
+        game.wait_for_picture("play after 1", [SomePixel("red hit-point line", RED,
+                                                         700, 40, 799, 75)])
+        game.key_down("d")
+        logo, logo_window = other_window(server)
+        try:
+            game.xdotool("windowfocus", str(logo_window))
+            game.wait_for_picture("the shop once another window has the focus", SHOP_1X)
+            # Let go of D while the other window has the keyboard.
+            game.key_up("d")
+            game.focus()
+            end = time.monotonic() + 0.3
+            while time.monotonic() < end:
+                image = game.screenshot()
+                wrong = [c.describe(image) for c in SHOP_1X if not c.holds(image)]
+                if wrong:
+                    raise Failure("the focus back: the shop must stay open: " + "; ".join(wrong))
+        finally:
+            logo.kill()
+            logo.wait()
+        game.key("p")
+        first = poll("the ship after P", 2.0, lambda: ship_columns(game.screenshot()))
+        time.sleep(0.3)
+        later = ship_columns(game.screenshot())
+        if later != first:
+            raise Failure(f"the ship moved from columns {first} to {later}: D is still held")
+        started = time.monotonic()
+        game.key("Escape")
+        expect_quick_exit(game, started)
+        print(f"focus lost: shop drawn; D not held afterwards (ship stays at {first})")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    binary = sys.argv[1]
+
+    def run():
+        with XServer("1600x1200x24") as server:
+            resize(server, binary)
+        with XServer("1920x1080x24") as server:
+            full_screen(server, binary)
+        with XServer() as server:
+            focus(server, binary)
+
+    return report(run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
