@@ -8,6 +8,8 @@
 //   window_harness play FRAMES LAUNCH_REALTIME_NS     level 3, firing now and
 //       then and starting again when a game ends, as a player would
 //   window_harness fonts                              face file and pixel sizes
+// A fourth word, `full`, makes the window full screen first (as F11 does) and
+// measures from the second second on, once the window manager has resized it.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,7 +32,7 @@ int print_fonts() {
     return 0;
 }
 
-int run(bool play, std::size_t frames, std::int64_t launch_ns) {
+int run(bool play, bool full, std::size_t frames, std::int64_t launch_ns) {
     bench::FrameStats stats(launch_ns, frames);
     const platform::Platform layer(platform::Backend::window);
     platform::Frame screen = platform::Frame::open_window(game::SCREEN_W, game::SCREEN_H, "Brelvane Shooter");
@@ -40,7 +42,10 @@ int run(bool play, std::size_t frames, std::int64_t launch_ns) {
     game::Game game;
     const platform::TickClock ticks;
     game::Services services{screen, fonts, random, ticks};
-    for (std::size_t n = 0; n < frames && game.running; ++n) {
+    const std::size_t unmeasured = full ? game::FPS : 0;
+    if (full) screen.toggle_full_screen();
+    for (std::size_t n = 0; n < frames + unmeasured && game.running; ++n) {
+        const bool measured = n >= unmeasured;
         game::FrameInput input;
         input.frame_time = ticks.now();
         input.keys = platform::sample_keys();
@@ -58,11 +63,13 @@ int run(bool play, std::size_t frames, std::int64_t launch_ns) {
         }
         game::run_frame(game, input, services);
         screen.present();
-        stats.presented();
+        if (measured) stats.presented();
         clock.wait();
-        stats.woke();
+        if (measured) stats.woke();
     }
-    stats.print(play ? "game_play" : "game_level_select");
+    const char* name = play ? (full ? "game_play_full" : "game_play")
+                            : (full ? "game_level_select_full" : "game_level_select");
+    stats.print(name);
     return 0;
 }
 
@@ -72,10 +79,12 @@ int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "fonts") return print_fonts();
-        if ((mode == "select" || mode == "play") && argc == 4) {
-            return run(mode == "play", std::strtoull(argv[2], nullptr, 10), std::strtoll(argv[3], nullptr, 10));
+        const bool full = argc == 5 && std::string(argv[4]) == "full";
+        if ((mode == "select" || mode == "play") && (argc == 4 || full)) {
+            return run(mode == "play", full, std::strtoull(argv[2], nullptr, 10),
+                       std::strtoll(argv[3], nullptr, 10));
         }
-        std::fprintf(stderr, "usage: %s select|play FRAMES LAUNCH_REALTIME_NS | fonts\n", argv[0]);
+        std::fprintf(stderr, "usage: %s select|play FRAMES LAUNCH_REALTIME_NS [full] | fonts\n", argv[0]);
         return 2;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "window_harness: %s\n", failure.what());

@@ -1,12 +1,13 @@
-# Sourced, not run: `start_private_x WORKDIR [DEPTH]` starts an Xvfb of our
+# Sourced, not run: `start_private_x WORKDIR [DEPTH] [SIZE]` (SIZE
+# 1024x768 unless given) starts an Xvfb of our
 # own on a display number it picks itself (it writes the number to a file
 # descriptor), exports DISPLAY for it and leaves the server's pid in
 # `xvfb_pid` for the caller's cleanup. It fails, with Xvfb's log, when no
 # server comes up within five seconds.
 start_private_x() {
-  local work=$1 depth=${2:-24}
+  local work=$1 depth=${2:-24} size=${3:-1024x768}
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x$depth" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 100); do

@@ -3,6 +3,7 @@
 
 #include "platform/gamepad.hpp"
 #include "platform/native.hpp"
+#include "platform/window_output.hpp"
 
 namespace platform {
 
@@ -122,15 +123,6 @@ bool is_full_screen_key(const SDL_Keysym& key) {
     return (key.sym == keys::RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
 }
 
-// Desktop full screen keeps the display's own mode, so nothing switches, and
-// SDL gives the window back its earlier size and place when it leaves. A
-// window manager that refuses leaves the window as it was: no failure.
-void toggle_full_screen(SDL_Window* window) {
-    if (window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
 }  // namespace
 
 std::vector<Event> poll_events() {
@@ -142,9 +134,14 @@ std::vector<Event> poll_events() {
         } else if (raw.type == SDL_KEYDOWN && raw.key.repeat == 0) {
             // A held key's auto-repeat is dropped: one press, one key-down.
             if (is_full_screen_key(raw.key.keysym)) {
-                toggle_full_screen(SDL_GetWindowFromID(raw.key.windowID));
+                detail::toggle_full_screen(SDL_GetWindowFromID(raw.key.windowID));
             } else {
                 events.push_back({Event::Kind::key_down, raw.key.keysym.sym});
+            }
+        } else if (raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            // What the window showed is gone; it is sent whole at the next present.
+            if (auto* output = detail::output_of(SDL_GetWindowFromID(raw.window.windowID))) {
+                output->exposed();
             }
         } else if (raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             // Keys let go while another window has the keyboard would never

@@ -45,6 +45,9 @@ struct FreeWith {
 template <class T, void (*Free)(T*)>
 using LibraryPtr = std::unique_ptr<T, FreeWith<T, Free>>;
 
+// Desktop full screen on or off (video.cpp); a null window is left alone.
+void toggle_full_screen(SDL_Window* window);
+
 class WindowOutput;
 struct ReleaseOutput {
     void operator()(WindowOutput* output) const noexcept;

@@ -52,6 +52,15 @@ Color surface_pixel(const SDL_Surface* surface, int x, int y) {
 
 void detail::Release::operator()(Canvas* canvas) const noexcept { delete canvas; }
 
+// Desktop full screen keeps the display's own mode, so nothing switches, and
+// SDL gives the window back its earlier size and place when it leaves. A
+// window manager that refuses leaves the window as it was: no failure.
+void detail::toggle_full_screen(SDL_Window* window) {
+    if (window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 PixelSpan pixel_span(double start, double size) {
     const double first = std::floor(start);
     const double end = std::floor(start + size);
@@ -139,6 +148,8 @@ void Frame::clear() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (SDL_RenderClear(renderer) != 0) fail("cannot clear the frame");
 }
+
+void Frame::toggle_full_screen() { detail::toggle_full_screen(canvas_->window.get()); }
 
 void Frame::present() {
     SDL_RenderFlush(canvas_->renderer.get());

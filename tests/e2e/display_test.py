@@ -105,6 +105,27 @@ def shop_icon(x0, y0, scale):
     ]
 
 
+def other_window(server, geometry="100x100+0+0"):
+    """An xlogo window: something else to take the focus, or to cover the
+    game's window."""
+    need_tools("xlogo")
+    process = subprocess.Popen(["xlogo", "-geometry", geometry], env=server.env(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def find():
+        if process.poll() is not None:
+            raise Failure(f"xlogo exited with {process.returncode}")
+        # xlogo does not name its process on its window; its class names it.
+        out = server.run("xdotool", "search", "--onlyvisible", "--class", "xlogo", check=False)
+        return int(out.split()[0]) if out.split() else None
+    try:
+        return process, poll("the xlogo window", 10.0, find, 0.05)
+    except BaseException:
+        process.kill()
+        process.wait()
+        raise
+
+
 # -- resizing ----------------------------------------------------------------
 
 # At 2x: the title band (rows 90..190 of the frame) and the ship, 50 x 30 at
@@ -137,6 +158,13 @@ def resize(server, binary):
         game.wait_for_picture("the ship at twice its place and size", PLAY_2X)
         game.key("p")
         game.wait_for_picture("the shop at 2x, its border 4 pixels wide", SHOP_2X)
+        # Only what changes is sent to the window each frame; a part the
+        # window system lost (covered by another window, then uncovered)
+        # must still come back, though the shop does not change.
+        logo, _ = other_window(server, "700x700+0+0")
+        logo.kill()
+        logo.wait()
+        game.wait_for_picture("the shop whole again once uncovered", SHOP_2X)
         game.xdotool("windowsize", str(game.window), "1000", "600")
         wait_geometry(game, "the window at 1000 x 600", (0, 0, 1000, 600))
         game.wait_for_picture("the shop at 1x between bars", SHOP_AT_100)
@@ -224,26 +252,6 @@ def ship_columns(image):
     if not columns:
         raise Failure(f"no ship on row {SHIP_ROW}")
     return columns[0], columns[-1]
-
-
-def other_window(server):
-    """An xlogo window: something else to take the focus."""
-    need_tools("xlogo")
-    process = subprocess.Popen(["xlogo", "-geometry", "100x100+0+0"], env=server.env(),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def find():
-        if process.poll() is not None:
-            raise Failure(f"xlogo exited with {process.returncode}")
-        # xlogo does not name its process on its window; its class names it.
-        out = server.run("xdotool", "search", "--onlyvisible", "--class", "xlogo", check=False)
-        return int(out.split()[0]) if out.split() else None
-    try:
-        return process, poll("the xlogo window", 10.0, find, 0.05)
-    except BaseException:
-        process.kill()
-        process.wait()
-        raise
 
 
 def focus(server, binary):
