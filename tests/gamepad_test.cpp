@@ -471,20 +471,21 @@ TEST_F(PadPlay, FocusLossLetsGoOfHeldDirections) {
     pad->set_button(PadButton::dpad_right, true);
     frame();
     platform::inject_event(platform::InjectedEvent::focus_lost);
-    // Losing the focus during play opens the shop; P closes it again.
+    // Losing the focus during play opens the shop, so the ship has not moved
+    // from 375; P closes the shop again.
     ASSERT_EQ(frame(), GameState::shop_open);
     platform::inject_key_down(keys::P, false);
     ASSERT_EQ(frame(), GameState::playing);
     std::vector<int> xs;
     for (int i = 0; i < 3; ++i) xs.push_back((frame(), x()));
-    EXPECT_EQ(xs, (std::vector<int>{382, 382, 382}));
+    EXPECT_EQ(xs, (std::vector<int>{375, 375, 375}));
     // Let go and pressed again, it holds once more.
     pad->set_button(PadButton::dpad_right, false);
     frame();
     pad->set_button(PadButton::dpad_right, true);
     frame();
     frame();
-    EXPECT_EQ(x(), 389);
+    EXPECT_EQ(x(), 382);
 }
 
 TEST_F(PadPlay, KeyDownsJoinTheKeyboardsInArrivalOrder) {
