@@ -70,6 +70,10 @@ struct Delta {
     int dy;
 };
 
+// DIR_DELTA and LEVELS keep the names of the game's two look-up tables but are
+// functions: each is indexed by something that is not an array position (a
+// direction, a level counted from 1), and the function does that conversion
+// in one place, at compile time where the argument is constant.
 constexpr Delta DIR_DELTA(Direction dir) {
     constexpr std::array<Delta, 4> deltas{{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
     return deltas[static_cast<std::size_t>(dir)];
