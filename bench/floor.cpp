@@ -130,35 +130,52 @@ Picture playing_picture(const game::Game& moved, const game::ShopState& shop) {
     return p;
 }
 
-Floor::Floor(const std::string& face_file, const std::array<int, 4>& pixel_sizes) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, game::SCREEN_W, game::SCREEN_H, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_ == nullptr) fail("floor surface");
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (renderer_ == nullptr) fail("floor renderer");
-    for (std::size_t i = 0; i < fonts_.size(); ++i) {
-        fonts_[i] = TTF_OpenFont(face_file.c_str(), pixel_sizes[i]);
-        if (fonts_[i] == nullptr) fail("floor font");
+struct Floor::Sdl {
+    Sdl() = default;
+    ~Sdl() {
+        for (SDL_Texture* t : textures_) {
+            if (t != nullptr) SDL_DestroyTexture(t);
+        }
+        for (TTF_Font* f : fonts_) {
+            if (f != nullptr) TTF_CloseFont(f);
+        }
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (surface_ != nullptr) SDL_FreeSurface(surface_);
+    }
+    Sdl(const Sdl&) = delete;
+    Sdl& operator=(const Sdl&) = delete;
+
+    void clear();
+    void step(const PictureStep& s, SDL_Texture* prerendered);
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::array<TTF_Font*, 4> fonts_{};
+    std::vector<SDL_Texture*> textures_;
+};
+
+Floor::Floor(const std::string& face_file, const std::array<int, 4>& pixel_sizes)
+    : sdl_(std::make_unique<Sdl>()) {
+    Sdl& sdl = *sdl_;
+    sdl.surface_ = SDL_CreateRGBSurfaceWithFormat(0, game::SCREEN_W, game::SCREEN_H, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (sdl.surface_ == nullptr) fail("floor surface");
+    sdl.renderer_ = SDL_CreateSoftwareRenderer(sdl.surface_);
+    if (sdl.renderer_ == nullptr) fail("floor renderer");
+    for (std::size_t i = 0; i < sdl.fonts_.size(); ++i) {
+        sdl.fonts_[i] = TTF_OpenFont(face_file.c_str(), pixel_sizes[i]);
+        if (sdl.fonts_[i] == nullptr) fail("floor font");
     }
 }
 
-Floor::~Floor() {
-    for (SDL_Texture* t : textures_) {
-        if (t != nullptr) SDL_DestroyTexture(t);
-    }
-    for (TTF_Font* f : fonts_) {
-        if (f != nullptr) TTF_CloseFont(f);
-    }
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-}
+Floor::~Floor() = default;
 
-void Floor::clear() {
+void Floor::Sdl::clear() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 }
 
-void Floor::step(const PictureStep& s, SDL_Texture* prerendered) {
+void Floor::Sdl::step(const PictureStep& s, SDL_Texture* prerendered) {
     switch (s.kind) {
     case PictureStep::Kind::rects: {
         SDL_SetRenderDrawColor(renderer_, s.color.r, s.color.g, s.color.b, 255);
@@ -203,43 +220,46 @@ void Floor::step(const PictureStep& s, SDL_Texture* prerendered) {
 }
 
 void Floor::draw(const Picture& picture) {
-    clear();
-    for (const PictureStep& s : picture.steps) step(s, nullptr);
+    sdl_->clear();
+    for (const PictureStep& s : picture.steps) sdl_->step(s, nullptr);
 }
 
 void Floor::prerender(const Picture& picture) {
-    for (SDL_Texture* t : textures_) {
+    std::vector<SDL_Texture*>& textures = sdl_->textures_;
+    for (SDL_Texture* t : textures) {
         if (t != nullptr) SDL_DestroyTexture(t);
     }
-    textures_.assign(picture.steps.size(), nullptr);
+    textures.assign(picture.steps.size(), nullptr);
     for (std::size_t i = 0; i < picture.steps.size(); ++i) {
         const PictureStep& s = picture.steps[i];
         if (s.kind != PictureStep::Kind::text || s.text.text.empty()) continue;
         const PictureText& t = s.text;
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts_[static_cast<std::size_t>(t.font)],
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(sdl_->fonts_[static_cast<std::size_t>(t.font)],
                                                       t.text.c_str(), {t.color.r, t.color.g, t.color.b, 255});
         if (surface == nullptr) fail("floor text");
-        textures_[i] = SDL_CreateTextureFromSurface(renderer_, surface);
+        textures[i] = SDL_CreateTextureFromSurface(sdl_->renderer_, surface);
         SDL_FreeSurface(surface);
     }
 }
 
 void Floor::draw_prerendered(const Picture& picture) {
-    clear();
+    const std::vector<SDL_Texture*>& textures = sdl_->textures_;
+    sdl_->clear();
     for (std::size_t i = 0; i < picture.steps.size(); ++i) {
         const PictureStep& s = picture.steps[i];
-        SDL_Texture* t = i < textures_.size() ? textures_[i] : nullptr;
+        SDL_Texture* t = i < textures.size() ? textures[i] : nullptr;
         if (s.kind == PictureStep::Kind::text && t == nullptr) continue;
-        step(s, t);
+        sdl_->step(s, t);
     }
 }
 
 platform::Color Floor::pixel(int x, int y) const {
-    SDL_RenderFlush(renderer_);
+    const SDL_Surface* surface = sdl_->surface_;
+    SDL_RenderFlush(sdl_->renderer_);
     Uint32 value = 0;
-    std::memcpy(&value, static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4, sizeof value);
+    std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4, sizeof value);
     platform::Color c;
-    SDL_GetRGB(value, surface_->format, &c.r, &c.g, &c.b);
+    SDL_GetRGB(value, surface->format, &c.r, &c.g, &c.b);
     return c;
 }
 

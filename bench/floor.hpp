@@ -11,11 +11,6 @@
 
 #include "game/main.hpp"
 
-struct SDL_Surface;
-struct SDL_Renderer;
-struct SDL_Texture;
-typedef struct _TTF_Font TTF_Font;
-
 namespace bench {
 
 // Text placement, as the screens use it.
@@ -74,12 +69,10 @@ public:
     platform::Color pixel(int x, int y) const;
 
 private:
-    void clear();
-    void step(const PictureStep& s, SDL_Texture* prerendered);
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::array<TTF_Font*, 4> fonts_{};
-    std::vector<SDL_Texture*> textures_;
+    // The SDL surface, renderer, fonts and textures, defined where SDL is
+    // included: this header names none of the libraries' own types.
+    struct Sdl;
+    std::unique_ptr<Sdl> sdl_;
 };
 
 }  // namespace bench

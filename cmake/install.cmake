@@ -39,5 +39,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # on Debian 12), and the font that fontconfig hands out as the default
 # sans-serif bold face there.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5.2), libsdl2-2.0-0 (>= 2.0.18), libsdl2-ttf-2.0-0 (>= 2.0.15), libsdl2-image-2.0-0 (>= 2.0.5), libfontconfig1 (>= 2.12.6), fonts-dejavu-core")
+    "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5.2), libsdl2-2.0-0 (>= 2.0.18), libsdl2-ttf-2.0-0 (>= 2.0.15), libfontconfig1 (>= 2.12.6), fonts-dejavu-core")
 include(CPack)

@@ -6,9 +6,9 @@
 # The build goes to build/replay, or to $BRELVANE_BUILD_DIR when set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh play
+bash tools/deps.sh replay
 build=${BRELVANE_BUILD_DIR:-build/replay}
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=g++ -DBRELVANE_TESTS=OFF -DBRELVANE_TOOLS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target brelvane-replay
 
 work=$(mktemp -d)

@@ -1,17 +1,57 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: first a normal build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: the README's install recipe as a
+# user builds it (g++ and clang++, with its Debian package), a normal build
+# with the tests and benchmarks, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and short fuzz runs. Every build here treats a
+# compiler warning as an error (BRELVANE_WERROR); a user's build never does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
 jobs=$(nproc)
+werror=-DBRELVANE_WERROR=ON
 
 build_and_test() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=g++ "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=g++ "$werror" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
+
+# What the game binary may link: SDL2, SDL2_ttf, fontconfig and the C and C++
+# runtimes. Anything else (SDL2_image above all) belongs to the developer tools.
+check_game_links() {
+  local game=$1 needed extra
+  needed=$(readelf -d "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  extra=$(grep -v -E '^(libSDL2-2\.0|libSDL2_ttf-2\.0|libfontconfig|libstdc\+\+|libm|libgcc_s|libc)\.so' \
+    <<<"$needed" || true)
+  if [[ -n $extra ]]; then
+    echo "test.sh: $game links libraries a player does not need: $extra" >&2
+    return 1
+  fi
+}
+
+# The package's dependencies, likewise: no image library.
+check_package_depends() {
+  local deb=$1 depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  if grep -q -E 'libsdl2-image' <<<"$depends"; then
+    echo "test.sh: $deb depends on SDL2_image: $depends" >&2
+    return 1
+  fi
+  echo "$(basename "$deb") Depends: $depends"
+}
+
+echo "== the README's install recipe (Release, no tests), g++ and clang++ =="
+for compiler in gcc:g++ clang:clang++; do
+  dir=build/release-${compiler%%:*}
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBRELVANE_TESTS=OFF \
+    -DCMAKE_CXX_COMPILER="${compiler#*:}" "$werror" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  check_game_links "$dir/brelvane-shooter"
+done
+rm -f build/release-gcc/brelvane-shooter_*.deb
+(cd build/release-gcc && cpack -G DEB >/dev/null)
+check_package_depends build/release-gcc/brelvane-shooter_*.deb
 
 echo "== tests =="
 build_and_test build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVANE_BENCH=ON
@@ -19,6 +59,6 @@ echo "== tests under ASan + UBSan =="
 build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DBRELVANE_SANITIZE=ON
 echo "== short fuzz runs (clang, libFuzzer + ASan + UBSan) =="
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRELVANE_FUZZ=ON -DBRELVANE_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" >/dev/null
 cmake --build build/fuzz -j"$jobs" --target fuzz_frames fuzz_scenario
 bash fuzz/run.sh build/fuzz 25

@@ -110,11 +110,14 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // Offscreen frames only: the pixel as drawn so far, and the picture as PNG.
+    // Offscreen frames only: the pixel as drawn so far, and every pixel as
+    // 0xRRGGBB, row by row.
     Color pixel(int x, int y) const;
-    // Every pixel as 0xRRGGBB, row by row.
     std::vector<std::uint32_t> pixels() const;
-    void save_png(const std::string& path) const;
+    // Every pixel as the offscreen surface holds it, 0xAARRGGBB, row by row.
+    // Blending text leaves some alpha below 255; the replay tool's PNG
+    // captures keep it, so that they are the surface exactly.
+    std::vector<std::uint32_t> surface_pixels() const;
 
 private:
     Frame(detail::Owned<detail::Canvas> canvas, int width, int height);

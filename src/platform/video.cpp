@@ -1,5 +1,3 @@
-#include <SDL_image.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -189,7 +187,7 @@ Color Frame::pixel(int x, int y) const {
     return surface_pixel(canvas_->surface.get(), x, y);
 }
 
-std::vector<std::uint32_t> Frame::pixels() const {
+std::vector<std::uint32_t> Frame::surface_pixels() const {
     if (!canvas_->surface) throw Error("only an offscreen frame can be read");
     SDL_RenderFlush(canvas_->renderer.get());
     // The offscreen surface is always ARGB8888, so a row is already 0xAARRGGBB.
@@ -200,16 +198,13 @@ std::vector<std::uint32_t> Frame::pixels() const {
                     static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
                     static_cast<std::size_t>(width_) * 4);
     }
-    for (std::uint32_t& value : all) value &= 0xFFFFFF;
     return all;
 }
 
-void Frame::save_png(const std::string& path) const {
-    if (!canvas_->surface) throw Error("only an offscreen frame can be saved");
-    SDL_RenderFlush(canvas_->renderer.get());
-    if (IMG_SavePNG(canvas_->surface.get(), path.c_str()) != 0) {
-        throw Error("cannot write '" + path + "': " + IMG_GetError());
-    }
+std::vector<std::uint32_t> Frame::pixels() const {
+    std::vector<std::uint32_t> all = surface_pixels();
+    for (std::uint32_t& value : all) value &= 0xFFFFFF;
+    return all;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/random.hpp"
+#include "replay/capture.hpp"
 #include "replay/trace.hpp"
 
 namespace replay {
@@ -72,7 +73,7 @@ void run_scenario(const Scenario& scenario, std::ostream& trace,
             if (frame.capture && captures) {
                 const std::filesystem::path file = *captures / capture_name(frame_number);
                 try {
-                    screen.save_png(file.string());
+                    save_png(screen, file.string());
                 } catch (const platform::Error& error) {
                     throw ScenarioError("frames[" + std::to_string(entry) + "].capture", error.what());
                 }

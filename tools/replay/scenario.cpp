@@ -88,7 +88,14 @@ std::string range_text(long double low, long double high) {
         if (v == std::floor(v)) return std::to_string(static_cast<long long>(v));
         return std::to_string(static_cast<double>(v));
     };
-    return "(" + text(low) + " to " + text(high) + ")";
+    // Appended piece by piece: GCC 12's -O3 analysis of a chain of `+` on
+    // temporaries reports an overlap (-Wrestrict) that cannot happen.
+    std::string range = "(";
+    range += text(low);
+    range += " to ";
+    range += text(high);
+    range += ')';
+    return range;
 }
 
 std::int64_t read_whole(const json& value, const std::string& where, std::int64_t low,
@@ -131,32 +138,34 @@ bool read_bool(const json& value, const std::string& where) {
     return value.get<bool>();
 }
 
-const std::string& read_text(const json& value, const std::string& where) {
+// Readers return values, not references into the document: a reference
+// returned from a call that also took a temporary (the `where` text) reads as
+// possibly dangling to GCC 14, and copying a name costs nothing here.
+std::string read_text(const json& value, const std::string& where) {
     expect(value.is_string(), value, where, "a text");
-    return value.get_ref<const std::string&>();
+    return value.get<std::string>();
 }
 
-const json& read_list(const json& value, const std::string& where) {
+void expect_list(const json& value, const std::string& where) {
     expect(value.is_array(), value, where, "a list");
-    return value;
 }
 
 game::Direction read_direction(const json& value, const std::string& where) {
-    const std::string& name = read_text(value, where);
+    const std::string name = read_text(value, where);
     const auto dir = game::direction_from_name(name);
     if (!dir) fail(where, "unknown direction '" + name + "' (up, down, left or right)");
     return *dir;
 }
 
 game::EnemyType read_enemy_type(const json& value, const std::string& where) {
-    const std::string& name = read_text(value, where);
+    const std::string name = read_text(value, where);
     const auto type = game::enemy_type_from_name(name);
     if (!type) fail(where, "unknown enemy type '" + name + "' (red, blue, white or pink)");
     return *type;
 }
 
 platform::KeyCode read_key(const json& value, const std::string& where) {
-    const std::string& name = read_text(value, where);
+    const std::string name = read_text(value, where);
     // SDL reads a C string: an embedded NUL would quietly cut the name short.
     const auto key = name.find('\0') == std::string::npos ? platform::key_from_name(name)
                                                           : std::nullopt;
@@ -208,10 +217,10 @@ template <typename Record, std::size_t N>
 std::vector<Record> read_records(const json& value, const std::string& where,
                                  const FieldTable<Record, N>& table) {
     std::vector<Record> records;
-    const json& list = read_list(value, where);
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    expect_list(value, where);
+    for (std::size_t i = 0; i < value.size(); ++i) {
         Record record{};
-        read_fields(list[i], indexed(where, i), table, record);
+        read_fields(value[i], indexed(where, i), table, record);
         records.push_back(record);
     }
     return records;
@@ -329,20 +338,20 @@ void read_setup(const json& value, StartState& start) {
 
 std::vector<platform::KeyCode> read_held(const json& value, const std::string& where) {
     std::vector<platform::KeyCode> held;
-    const json& list = read_list(value, where);
-    for (std::size_t i = 0; i < list.size(); ++i) held.push_back(read_key(list[i], indexed(where, i)));
+    expect_list(value, where);
+    for (std::size_t i = 0; i < value.size(); ++i) held.push_back(read_key(value[i], indexed(where, i)));
     return held;
 }
 
 std::vector<platform::Event> read_events(const json& value, const std::string& where) {
     std::vector<platform::Event> events;
-    const json& list = read_list(value, where);
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    expect_list(value, where);
+    for (std::size_t i = 0; i < value.size(); ++i) {
         const std::string at = indexed(where, i);
-        if (list[i].is_string() && list[i].get_ref<const std::string&>() == "quit") {
+        if (value[i].is_string() && value[i].get_ref<const std::string&>() == "quit") {
             events.push_back({platform::Event::Kind::quit, 0});
         } else {
-            events.push_back({platform::Event::Kind::key_down, read_key(list[i], at)});
+            events.push_back({platform::Event::Kind::key_down, read_key(value[i], at)});
         }
     }
     return events;
@@ -424,7 +433,8 @@ Scenario parse_scenario(std::string_view json_text) {
             scenario.seed = v->get<std::uint64_t>();
         }
         if (const json* v = f.find("setup")) read_setup(*v, scenario.start);
-        const json& frames = read_list(f.need("frames"), "frames");
+        const json& frames = f.need("frames");
+        expect_list(frames, "frames");
         if (frames.empty()) fail("frames", "a scenario needs at least one frame");
         Millis previous = 0;
         for (std::size_t i = 0; i < frames.size(); ++i) {
