@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
@@ -493,6 +494,66 @@ TEST(RandomSeed, OneSeedGivesOneSequence) {
     }
     EXPECT_EQ(same_ab, 100);
     EXPECT_LT(same_ac, 5);
+}
+
+// ---------------------------------------------------------------------------
+// The frame limiter, on a scripted clock.
+
+// Reads what the test sets; a sleep is recorded and moves the clock to its
+// deadline.
+class ScriptedClock final : public platform::LimiterClock {
+public:
+    std::int64_t now_ns() override {
+        ++readings;
+        return time;
+    }
+    void sleep_until_ns(std::int64_t deadline_ns) override {
+        sleeps.push_back(deadline_ns);
+        time = std::max(time, deadline_ns);
+    }
+
+    std::int64_t time = 0;
+    int readings = 0;
+    std::vector<std::int64_t> sleeps;
+};
+
+struct LimiterCase {
+    const char* what;
+    std::int64_t work_ns;                     // the frame's time after the previous wait
+    std::optional<std::int64_t> sleeps_until;  // from the start; nothing: no sleep
+};
+
+// At 60 frames per second a period is 16,666,666 ns.
+const LimiterCase LIMITER_CASES[] = {
+    {"on time: to the first deadline", 5'000'000, 16'666'666},
+    {"on time: one period on, whatever the work took", 10'000'000, 33'333'332},
+    {"late, at 53.3 ms past the deadline at 50 ms: no sleep", 20'000'000, std::nullopt},
+    {"after the late frame: a period from its end, not from the old schedule", 1'000'000,
+     69'999'998},
+    {"exactly at the deadline: no sleep", 16'666'666, std::nullopt},
+    {"no work at all: a whole period", 0, 103'333'330},
+};
+
+TEST(FrameLimiter, SleepsToTheNextDeadlineAndStartsAfreshAfterALateFrame) {
+    constexpr std::int64_t start = 1'000'000'000;
+    ScriptedClock clock;
+    clock.time = start;
+    platform::FrameLimiter limiter(60, clock);
+    for (const LimiterCase& c : LIMITER_CASES) {
+        SCOPED_TRACE(c.what);
+        clock.time += c.work_ns;
+        const int readings_before = clock.readings;
+        const std::size_t sleeps_before = clock.sleeps.size();
+        limiter.wait();
+        // One reading of the clock and at most one sleep: no spinning.
+        EXPECT_EQ(clock.readings - readings_before, 1);
+        if (c.sleeps_until) {
+            ASSERT_EQ(clock.sleeps.size(), sleeps_before + 1);
+            EXPECT_EQ(clock.sleeps.back() - start, *c.sleeps_until);
+        } else {
+            EXPECT_EQ(clock.sleeps.size(), sleeps_before);
+        }
+    }
 }
 
 }  // namespace

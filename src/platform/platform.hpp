@@ -256,15 +256,28 @@ private:
     std::uint64_t reading_;
 };
 
+// The monotonic clock and the sleep that the frame limiter runs on: the
+// system's for the game, a scripted one for the limiter's tests.
+class LimiterClock {
+public:
+    virtual ~LimiterClock() = default;
+    virtual std::int64_t now_ns() = 0;
+    // Returns once the clock reads `deadline_ns` (an absolute time) or later.
+    virtual void sleep_until_ns(std::int64_t deadline_ns) = 0;
+};
+LimiterClock& system_limiter_clock();
+
 // Sleeps until an absolute deadline one period after the previous one, so the
 // average rate is exact. A frame that ran late starts a fresh deadline from
-// now instead of hurrying the frames after it.
+// now instead of hurrying the frames after it. Each wait reads the clock once
+// and sleeps at most once: it never spins.
 class FrameLimiter {
 public:
-    explicit FrameLimiter(int fps);
+    explicit FrameLimiter(int fps, LimiterClock& clock = system_limiter_clock());
     void wait();
 
 private:
+    LimiterClock* clock_;
     std::int64_t period_ns_;
     std::int64_t deadline_ns_ = 0;
 };
