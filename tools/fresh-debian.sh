@@ -1,0 +1,335 @@
+#!/usr/bin/env bash
+# Proves the README's two commands on a fresh Debian root, as a new user on a
+# new machine would meet them.
+#
+#   tools/fresh-debian.sh SUITE [REPO [REV]] [--package] [--refresh] [--keep]
+#
+# SUITE is a Debian suite the machine's own apt mirror serves (bookworm,
+# trixie). The script makes a minbase root of it with debootstrap (cached
+# under /var/tmp/brelvane-fresh, every run starts from a pristine copy), adds
+# git, clones the committed REV (default HEAD) of REPO (default: the
+# repository this script lives in) into it and, inside a chroot, runs:
+#   bash tools/play.sh   under a private Xvfb of this machine: the window must
+#                        appear, and the game must exit 0 on Escape;
+#   bash tools/test.sh   must pass.
+# With --package it instead builds the Debian package there: build-dep,
+# dpkg-buildpackage, install of the .deb and lintian.
+# --refresh remakes the cached root; --keep leaves the root for a look.
+# It ends with a summary (versions found, time per command, result) and exits
+# non-zero when anything failed. Needs root; slow, so not part of CI.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 SUITE [REPO [REV]] [--package] [--refresh] [--keep]" >&2
+  exit 2
+}
+
+suite="" repo="" rev="" mode=readme refresh=0 keep=0
+for arg in "$@"; do
+  case "$arg" in
+    --package) mode=package ;;
+    --refresh) refresh=1 ;;
+    --keep) keep=1 ;;
+    -*) usage ;;
+    *) if [[ -z "$suite" ]]; then suite=$arg
+       elif [[ -z "$repo" ]]; then repo=$arg
+       elif [[ -z "$rev" ]]; then rev=$arg
+       else usage; fi ;;
+  esac
+done
+[[ -n "$suite" && "$suite" =~ ^[a-z]+$ ]] || usage
+repo=${repo:-$(cd "$(dirname "$0")/.." && pwd)}
+rev=${rev:-HEAD}
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "fresh-debian.sh: needs root (debootstrap, chroot, mounts)" >&2
+  exit 1
+fi
+
+# Every mount below lives in a mount namespace of our own, so nothing can
+# stay mounted on the machine, even if this script is killed.
+if [[ -z "${BRELVANE_FRESH_NS:-}" ]]; then
+  BRELVANE_FRESH_NS=1 exec unshare --mount --propagation private -- "$0" "$@"
+fi
+
+say() { echo "fresh-debian[$suite]: $*"; }
+
+# --- what this machine needs to run the check --------------------------------
+host_missing=()
+for tool in debootstrap:debootstrap Xvfb:xvfb xdotool:xdotool git:git; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || host_missing+=("${tool#*:}")
+done
+if [[ ${#host_missing[@]} -gt 0 ]]; then
+  say "installing on this machine: ${host_missing[*]}"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${host_missing[@]}" >/dev/null
+fi
+
+# --- the machine's own Debian mirror ---------------------------------------
+# The first archive (not security) URI of the configured sources, deb822 or
+# one-line format.
+mirror_of_machine() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f "$f" ]] || continue
+    awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }' "$f"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -f "$f" ]] || continue
+    awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break } }' "$f"
+  done
+}
+mirror=$(mirror_of_machine | grep -v -- '-security' | head -n1 || true)
+if [[ -z "$mirror" ]]; then
+  echo "fresh-debian.sh: no Debian mirror found in /etc/apt/sources.list(.d)" >&2
+  exit 1
+fi
+
+# --- what to clone -------------------------------------------------------------
+commit=$(git -C "$repo" rev-parse --verify "$rev^{commit}")
+if [[ -n "$(git -C "$repo" status --porcelain --untracked-files=no 2>/dev/null)" && "$rev" == HEAD ]]; then
+  say "note: $repo has uncommitted changes; the root gets the committed HEAD only"
+fi
+
+# --- the cached pristine root ----------------------------------------------------
+cache=/var/tmp/brelvane-fresh
+mkdir -p "$cache"
+tarball=$cache/$suite-minbase.tar
+started=$(date +%s)
+exec 9>"$cache/$suite.lock"
+flock 9
+if [[ $refresh -eq 1 || ! -s "$tarball" || "$(cat "$tarball.mirror" 2>/dev/null)" != "$mirror" ]]; then
+  say "debootstrap --variant=minbase $suite from $mirror"
+  fresh=$(mktemp -d "$cache/bootstrap-$suite.XXXXXX")
+  if ! debootstrap --variant=minbase "$suite" "$fresh" "$mirror" >"$fresh.log" 2>&1; then
+    tail -n 30 "$fresh.log" >&2
+    echo "fresh-debian.sh: debootstrap of $suite failed (log: $fresh.log)" >&2
+    exit 1
+  fi
+  tar -C "$fresh" --numeric-owner -cpf "$tarball.tmp" .
+  mv "$tarball.tmp" "$tarball"
+  echo "$mirror" >"$tarball.mirror"
+  rm -rf --one-file-system "$fresh" "$fresh.log"
+fi
+flock -u 9
+bootstrap_seconds=$(($(date +%s) - started))
+
+work=$(mktemp -d "$cache/run-$suite.XXXXXX")
+root=$work/root
+logs=$work/logs
+mkdir -p "$root" "$logs"
+xvfb_pid=""
+
+# Processes whose root is ours were started by this run; stop them before
+# unmounting so nothing holds the mounts.
+stop_root_processes() {
+  local p
+  for p in /proc/[0-9]*; do
+    [[ "$(readlink "$p/root" 2>/dev/null)" == "$root" ]] && kill -KILL "${p#/proc/}" 2>/dev/null || true
+  done
+}
+
+cleanup() {
+  set +e
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_root_processes
+  sleep 0.2
+  for m in $(findmnt -rn -o TARGET | grep -F "$root/" | sort -r); do
+    umount -l "$m" 2>/dev/null
+  done
+  if findmnt -rn -o TARGET | grep -qF "$root/"; then
+    echo "fresh-debian.sh: something is still mounted under $root; not removing it" >&2
+  elif [[ $keep -eq 1 ]]; then
+    say "root kept at $root"
+  else
+    rm -rf --one-file-system "$root"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+tar -C "$root" --numeric-owner -xpf "$tarball"
+
+# Only the main component of the suite, from the machine's mirror.
+rm -f "$root/etc/apt/sources.list"
+cat >"$root/etc/apt/sources.list.d/debian.sources" <<EOF
+Types: deb
+URIs: $mirror
+Suites: $suite
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+# No daemons start from package scripts inside a chroot.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/sbin/policy-rc.d"
+
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys"
+mount --rbind /dev "$root/dev"
+
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+results=()
+failed=0
+record() {  # name status seconds detail
+  results+=("$(printf '  %-26s %-5s %6s s  %s' "$1" "$2" "$3" "$4")")
+  [[ "$2" == pass ]] || failed=1
+}
+
+# --- git, and the clone -----------------------------------------------------------
+t0=$(date +%s)
+if in_root bash -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends git' \
+     >"$logs/git.log" 2>&1; then
+  git -C "$repo" bundle create "$root/root/brelvane.bundle" "$rev" >"$logs/bundle.log" 2>&1
+  in_root bash -c "git clone -q -c advice.detachedHead=false /root/brelvane.bundle /root/brelvane &&
+                   git -C /root/brelvane checkout -q --detach $commit" >>"$logs/git.log" 2>&1
+  rm -f "$root/root/brelvane.bundle"
+  record "git + clone" pass $(($(date +%s) - t0)) "commit ${commit:0:12}"
+else
+  record "git + clone" FAIL $(($(date +%s) - t0)) "see $logs/git.log"
+fi
+
+# Runs a command in the clone, its output in a log; the last lines on failure.
+run_logged() {  # log command...
+  local log=$1; shift
+  in_root bash -c "cd /root/brelvane && $*" >"$log" 2>&1
+}
+show_tail() {
+  echo "---- last lines of $1 ----"
+  tail -n 40 "$1"
+  echo "----"
+}
+
+# The run command: its window on a private Xvfb of this machine (the root gets
+# no X server of its own from play.sh), Escape through xdotool.
+readme_play() {
+  local t0 xwork display pid window="" waited status
+  t0=$(date +%s)
+  xwork=$work/x
+  mkdir -p "$xwork"
+  exec 3>"$xwork/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$xwork/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [[ -s "$xwork/display" ]] && break; sleep 0.05; done
+  if [[ ! -s "$xwork/display" ]]; then
+    record "play.sh" FAIL $(($(date +%s) - t0)) "Xvfb did not start"
+    return
+  fi
+  display=$(head -n1 "$xwork/display")
+  # Clients find the server by its abstract socket; the socket file too, for
+  # any that look in /tmp/.X11-unix.
+  mkdir -p "$root/tmp/.X11-unix"
+  touch "$root/tmp/.X11-unix/X$display"
+  mount --bind "/tmp/.X11-unix/X$display" "$root/tmp/.X11-unix/X$display"
+
+  in_root bash -c "cd /root/brelvane && DISPLAY=:$display exec bash tools/play.sh" \
+    >"$logs/play.log" 2>&1 &
+  pid=$!
+  # Installing and building come first: allow them twenty minutes.
+  for ((waited = 0; waited < 2400; waited++)); do
+    window=$(DISPLAY=:$display xdotool search --onlyvisible --name '^Brelvane Shooter$' 2>/dev/null \
+               | head -n1 || true)
+    [[ -n "$window" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  local to_window=$(($(date +%s) - t0))
+  if [[ -z "$window" ]]; then
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null && status=0 || status=$?
+    record "play.sh" FAIL "$to_window" "no window (exit $status)"
+    show_tail "$logs/play.log"
+  else
+    sleep 1  # a few frames on screen
+    DISPLAY=:$display xdotool windowfocus "$window" key Escape
+    local esc_ms=$(date +%s%N)
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null || true
+      record "play.sh" FAIL "$to_window" "window up; still running 10 s after Escape"
+    else
+      wait "$pid" && status=0 || status=$?
+      local quit_ms=$((($(date +%s%N) - esc_ms) / 1000000))
+      if [[ $status -eq 0 ]]; then
+        record "play.sh" pass "$to_window" "to the window; exit 0 ${quit_ms} ms after Escape"
+      else
+        record "play.sh" FAIL "$to_window" "exit $status after Escape"
+        show_tail "$logs/play.log"
+      fi
+    fi
+  fi
+  umount "$root/tmp/.X11-unix/X$display"
+  kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+}
+
+readme_test() {
+  local t0
+  t0=$(date +%s)
+  if run_logged "$logs/test.log" "bash tools/test.sh"; then
+    record "test.sh" pass $(($(date +%s) - t0)) ""
+  else
+    record "test.sh" FAIL $(($(date +%s) - t0)) "see $logs/test.log"
+    grep -E '(error|Error|FAILED|Failed|\*\*\*)' "$logs/test.log" | head -n 30 || true
+    show_tail "$logs/test.log"
+  fi
+}
+
+# The Debian package, built and checked as a packager would.
+package_steps() {
+  local step t0 cmd
+  for step in \
+    "build-dep|apt-get build-dep -y ./" \
+    "dpkg-buildpackage|dpkg-buildpackage -us -uc -b" \
+    "install .deb|apt-get install -y ../brelvane-shooter_*.deb" \
+    "lintian|apt-get install -y -qq --no-install-recommends lintian >/dev/null && lintian -I --pedantic ../brelvane-shooter_*.changes"; do
+    t0=$(date +%s)
+    cmd=${step#*|}
+    if run_logged "$logs/${step%%|*}.log" "$cmd"; then
+      record "${step%%|*}" pass $(($(date +%s) - t0)) ""
+    else
+      record "${step%%|*}" FAIL $(($(date +%s) - t0)) "see $logs/${step%%|*}.log"
+      show_tail "$logs/${step%%|*}.log"
+      return
+    fi
+  done
+  # lintian passes with tags too; show them.
+  grep -E '^[EWIPX]: ' "$logs/lintian.log" | head -n 40 || true
+}
+
+if [[ $failed -eq 0 ]]; then
+  if [[ $mode == package ]]; then
+    package_steps
+  else
+    readme_play
+    readme_test
+  fi
+fi
+
+# --- summary -------------------------------------------------------------------
+version_of() {  # package
+  in_root dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "-"
+}
+echo
+echo "== fresh Debian root: $suite ($(cat "$root/etc/debian_version" 2>/dev/null)), $(date -u '+%Y-%m-%d %H:%M UTC') =="
+echo "  mirror $mirror, commit ${commit:0:12} of $repo ($rev)"
+echo "  root ready in ${bootstrap_seconds} s (cached minbase), CPUs $(nproc)"
+echo "  g++ $(in_root g++ -dumpfullversion 2>/dev/null || echo -)," \
+     "clang++ $(in_root clang++ -dumpversion 2>/dev/null || echo -)," \
+     "cmake $(version_of cmake), SDL2 $(version_of libsdl2-dev)," \
+     "SDL2_ttf $(version_of libsdl2-ttf-dev), fontconfig $(version_of libfontconfig-dev)"
+printf '%s\n' "${results[@]}"
+echo "  logs: $logs"
+if [[ $failed -eq 0 ]]; then
+  echo "  result: PASS"
+else
+  echo "  result: FAIL"
+fi
+exit "$failed"
