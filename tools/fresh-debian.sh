@@ -19,6 +19,9 @@
 # non-zero when anything failed. Needs root; slow, so not part of CI.
 set -euo pipefail
 
+# The whole script is one block, read before any of it runs, so that editing
+# the file during a run of many minutes cannot change the run.
+{
 usage() {
   echo "usage: $0 SUITE [REPO [REV]] [--package] [--refresh] [--keep]" >&2
   exit 2
@@ -106,6 +109,7 @@ if [[ $refresh -eq 1 || ! -s "$tarball" || "$(cat "$tarball.mirror" 2>/dev/null)
     echo "fresh-debian.sh: debootstrap of $suite failed (log: $fresh.log)" >&2
     exit 1
   fi
+  chmod 755 "$fresh"  # mktemp's 0700 would keep apt's _apt user out of /
   tar -C "$fresh" --numeric-owner -cpf "$tarball.tmp" .
   mv "$tarball.tmp" "$tarball"
   echo "$mirror" >"$tarball.mirror"
@@ -149,6 +153,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 tar -C "$root" --numeric-owner -xpf "$tarball"
+chmod 755 "$root"
 
 # Only the main component of the suite, from the machine's mirror.
 rm -f "$root/etc/apt/sources.list"
@@ -333,3 +338,4 @@ else
   echo "  result: FAIL"
 fi
 exit "$failed"
+}
