@@ -116,7 +116,6 @@ if [[ $refresh -eq 1 || ! -s "$tarball" || "$(cat "$tarball.mirror" 2>/dev/null)
   rm -rf --one-file-system "$fresh" "$fresh.log"
 fi
 flock -u 9
-bootstrap_seconds=$(($(date +%s) - started))
 
 work=$(mktemp -d "$cache/run-$suite.XXXXXX")
 root=$work/root
@@ -154,6 +153,7 @@ trap 'exit 130' INT TERM
 
 tar -C "$root" --numeric-owner -xpf "$tarball"
 chmod 755 "$root"
+bootstrap_seconds=$(($(date +%s) - started))
 
 # Only the main component of the suite, from the machine's mirror.
 rm -f "$root/etc/apt/sources.list"
@@ -290,11 +290,15 @@ readme_test() {
 # The Debian package, built and checked as a packager would.
 package_steps() {
   local step t0 cmd
+  if [[ ! -d "$root/root/brelvane/debian" ]]; then
+    record "package" FAIL 0 "no debian/ directory at ${commit:0:12}"
+    return
+  fi
   for step in \
     "build-dep|apt-get build-dep -y ./" \
     "dpkg-buildpackage|dpkg-buildpackage -us -uc -b" \
     "install .deb|apt-get install -y ../brelvane-shooter_*.deb" \
-    "lintian|apt-get install -y -qq --no-install-recommends lintian >/dev/null && lintian -I --pedantic ../brelvane-shooter_*.changes"; do
+    "lintian|apt-get install -y -qq --no-install-recommends lintian >/dev/null && lintian -I --pedantic ../brelvane-shooter_*.deb"; do
     t0=$(date +%s)
     cmd=${step#*|}
     if run_logged "$logs/${step%%|*}.log" "$cmd"; then
@@ -325,7 +329,7 @@ version_of() {  # package
 echo
 echo "== fresh Debian root: $suite ($(cat "$root/etc/debian_version" 2>/dev/null)), $(date -u '+%Y-%m-%d %H:%M UTC') =="
 echo "  mirror $mirror, commit ${commit:0:12} of $repo ($rev)"
-echo "  root ready in ${bootstrap_seconds} s (cached minbase), CPUs $(nproc)"
+echo "  pristine root ready in ${bootstrap_seconds} s, CPUs $(nproc)"
 echo "  g++ $(in_root g++ -dumpfullversion 2>/dev/null || echo -)," \
      "clang++ $(in_root clang++ -dumpversion 2>/dev/null || echo -)," \
      "cmake $(version_of cmake), SDL2 $(version_of libsdl2-dev)," \
