@@ -3,6 +3,7 @@
 // snapshot, key names and the random source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>

@@ -4,9 +4,11 @@
 // BRELVANE_RANDOM_SEED picks other streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <span>
 #include <string>
 
 #include "support/frame_stream.hpp"
