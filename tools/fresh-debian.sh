@@ -17,7 +17,7 @@
 # --refresh remakes the cached root; --keep leaves the root for a look.
 # It ends with a summary (versions found, time per command, result) and exits
 # non-zero when anything failed. Needs root; slow, so not part of CI.
-set -euo pipefail
+set -eEuo pipefail
 
 # The whole script is one block, read before any of it runs, so that editing
 # the file during a run of many minutes cannot change the run.
@@ -89,7 +89,16 @@ if [[ -z "$mirror" ]]; then
 fi
 
 # --- what to clone -------------------------------------------------------------
-commit=$(git -C "$repo" rev-parse --verify "$rev^{commit}")
+commit=$(git -C "$repo" rev-parse --verify --quiet "$rev^{commit}") || {
+  echo "fresh-debian.sh: $repo has no commit $rev" >&2
+  exit 1
+}
+# A bundle carries refs, so REV must name one (HEAD, a branch, a tag).
+ref=$(git -C "$repo" rev-parse --symbolic-full-name "$rev" -- | head -n1)
+if [[ "$ref" != refs/* ]]; then
+  echo "fresh-debian.sh: REV must be HEAD, a branch or a tag, not $rev" >&2
+  exit 1
+fi
 if [[ -n "$(git -C "$repo" status --porcelain --untracked-files=no 2>/dev/null)" && "$rev" == HEAD ]]; then
   say "note: $repo has uncommitted changes; the root gets the committed HEAD only"
 fi
@@ -150,6 +159,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+trap 'echo "fresh-debian.sh: stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 tar -C "$root" --numeric-owner -xpf "$tarball"
 chmod 755 "$root"
@@ -186,28 +196,30 @@ record() {  # name status seconds detail
   [[ "$2" == pass ]] || failed=1
 }
 
+show_tail() {
+  echo "---- last lines of $1 ----"
+  tail -n 40 "$1"
+  echo "----"
+}
+
 # --- git, and the clone -----------------------------------------------------------
 t0=$(date +%s)
 if in_root bash -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends git' \
-     >"$logs/git.log" 2>&1; then
-  git -C "$repo" bundle create "$root/root/brelvane.bundle" "$rev" >"$logs/bundle.log" 2>&1
-  in_root bash -c "git clone -q -c advice.detachedHead=false /root/brelvane.bundle /root/brelvane &&
-                   git -C /root/brelvane checkout -q --detach $commit" >>"$logs/git.log" 2>&1
-  rm -f "$root/root/brelvane.bundle"
+     >"$logs/git.log" 2>&1 &&
+   git -C "$repo" bundle create "$root/root/brelvane.bundle" "$ref" >>"$logs/git.log" 2>&1 &&
+   in_root bash -c "git clone -q -c advice.detachedHead=false /root/brelvane.bundle /root/brelvane &&
+                    git -C /root/brelvane checkout -q --detach $commit" >>"$logs/git.log" 2>&1; then
   record "git + clone" pass $(($(date +%s) - t0)) "commit ${commit:0:12}"
 else
   record "git + clone" FAIL $(($(date +%s) - t0)) "see $logs/git.log"
+  show_tail "$logs/git.log"
 fi
+rm -f "$root/root/brelvane.bundle"
 
 # Runs a command in the clone, its output in a log; the last lines on failure.
 run_logged() {  # log command...
   local log=$1; shift
   in_root bash -c "cd /root/brelvane && $*" >"$log" 2>&1
-}
-show_tail() {
-  echo "---- last lines of $1 ----"
-  tail -n 40 "$1"
-  echo "----"
 }
 
 # The run command: its window on a private Xvfb of this machine (the root gets
@@ -328,7 +340,7 @@ version_of() {  # package
 }
 echo
 echo "== fresh Debian root: $suite ($(cat "$root/etc/debian_version" 2>/dev/null)), $(date -u '+%Y-%m-%d %H:%M UTC') =="
-echo "  mirror $mirror, commit ${commit:0:12} of $repo ($rev)"
+echo "  mirror $mirror, commit ${commit:0:12} of $repo (${ref#refs/heads/})"
 echo "  pristine root ready in ${bootstrap_seconds} s, CPUs $(nproc)"
 echo "  g++ $(in_root g++ -dumpfullversion 2>/dev/null || echo -)," \
      "clang++ $(in_root clang++ -dumpversion 2>/dev/null || echo -)," \
