@@ -247,11 +247,20 @@ SHIP_ROW = 300  # a row through the ship (rows 285..314) wherever D took it
 
 
 def ship_columns(image):
+    """The first and last column of the longest white run on the ship's row:
+    the 50-pixel ship, not a 40-pixel white enemy or a 5-pixel bullet."""
     white = image.encode(WHITE)
-    columns = [x for x, v in enumerate(image.row(SHIP_ROW, 0, 799)) if v == white]
-    if not columns:
+    best, start = None, None
+    for x, v in enumerate(image.row(SHIP_ROW, 0, 799) + [None]):
+        if v == white and start is None:
+            start = x
+        elif v != white and start is not None:
+            if best is None or x - start > best[1] - best[0] + 1:
+                best = (start, x - 1)
+            start = None
+    if best is None or best[1] - best[0] + 1 < 45:
         raise Failure(f"no ship on row {SHIP_ROW}")
-    return columns[0], columns[-1]
+    return best
 
 
 def focus(server, binary):
