@@ -12,12 +12,15 @@ centred between 100-pixel bars.
 Full screen: on a 1920 x 1080 screen with a window manager, F11 makes the
 window cover the screen with the 1440 x 1080 picture between black bars at
 the sides; F11 again gives back the 800 x 600 window at its place; Alt+Enter
-does the same. The window sets no size limits a window manager would obey.
+does the same, and so does the window manager asked directly. The window
+sets no size limits a window manager would obey.
 
 Focus: during play another window takes the focus: the shop is drawn; D,
 held when the focus left and let go elsewhere, is not held afterwards.
 """
 
+import ctypes
+import ctypes.util
 import subprocess
 import sys
 import time
@@ -58,6 +61,55 @@ class WindowManager:
             self.process.wait(timeout=5)
         self.process.stderr.close()
         return False
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def ask_window_manager_full_screen(display_name, window, on):
+    """Asks the window manager, as a pager or a desktop's own key would, to
+    put the window in or out of full screen (_NET_WM_STATE_FULLSCREEN, sent
+    to the root window). xdotool of Debian 12 has no command for it."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        raise Failure(f"cannot open display {display_name}")
+    try:
+        event = _XEvent()
+        message = event.xclient
+        message.type = 33  # ClientMessage
+        message.display = display
+        message.window = window
+        message.message_type = xlib.XInternAtom(display, b"_NET_WM_STATE", 0)
+        message.format = 32
+        message.data[0] = 1 if on else 0  # _NET_WM_STATE_ADD or _REMOVE
+        message.data[1] = xlib.XInternAtom(display, b"_NET_WM_STATE_FULLSCREEN", 0)
+        message.data[3] = 2  # from a pager: the user asked
+        substructure = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+        if not xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, substructure,
+                               ctypes.byref(event)):
+            raise Failure("XSendEvent refused the _NET_WM_STATE message")
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 def geometry(game):
@@ -235,10 +287,19 @@ def full_screen(server, binary):
         game.key("alt+Return")
         wait_geometry(game, "the window back after Alt+Enter again", windowed)
         game.wait_for_picture("the shop at 1x", SHOP_1X)
+        # Full screen asked of the window manager instead of the game.
+        ask_window_manager_full_screen(server.display, game.window, True)
+        wait_geometry(game, "the window full screen at the window manager's hand",
+                      (0, 0, 1920, 1080))
+        game.wait_for_picture("the shop, full screen", SHOP_FULL)
+        ask_window_manager_full_screen(server.display, game.window, False)
+        wait_geometry(game, "the window back after the window manager's second request",
+                      windowed)
+        game.wait_for_picture("the shop at 1x", SHOP_1X)
         started = time.monotonic()
         game.key("Escape")
         expect_quick_exit(game, started)
-        print("F11 and Alt+Enter: full screen with bars at the sides, and back")
+        print("F11, Alt+Enter and the window manager: full screen with bars at the sides, and back")
 
 
 # -- focus -------------------------------------------------------------------
