@@ -8,13 +8,17 @@ cd "$(dirname "$0")/.."
 build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 seconds=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 
-# A frame costs about as much as in the game itself, so inputs are kept to a
-# few hundred frames to leave the fuzzer many executions.
-declare -A extra=([fuzz_frames]="-max_len=512" [fuzz_scenario]="-max_len=4096")
-declare -A seeds=([fuzz_frames]=fuzz/corpus/frames [fuzz_scenario]=fuzz/corpus/scenario)
+# fuzz_frames draws into one pixel, so a frame costs little more than its
+# update and inputs can be hundreds of frames long. A frame drawn in full
+# costs about as much as in the game itself, so fuzz_frames_drawn keeps its
+# inputs to a few dozen frames to leave it many executions.
+declare -A extra=([fuzz_frames]="-max_len=512" [fuzz_frames_drawn]="-max_len=48"
+                  [fuzz_scenario]="-max_len=4096")
+declare -A seeds=([fuzz_frames]=fuzz/corpus/frames [fuzz_frames_drawn]=fuzz/corpus/frames
+                  [fuzz_scenario]=fuzz/corpus/scenario)
 
 status=0
-for target in fuzz_frames fuzz_scenario; do
+for target in fuzz_frames fuzz_frames_drawn fuzz_scenario; do
   work="$build/fuzz-work/$target"
   mkdir -p "$work/corpus" "$work/findings"
   log="$work/log.txt"

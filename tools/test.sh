@@ -60,5 +60,5 @@ build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DBRELVANE_SANITIZE=ON
 echo "== short fuzz runs (clang, libFuzzer + ASan + UBSan) =="
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRELVANE_FUZZ=ON -DBRELVANE_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" >/dev/null
-cmake --build build/fuzz -j"$jobs" --target fuzz_frames fuzz_scenario
+cmake --build build/fuzz -j"$jobs" --target fuzz_frames fuzz_frames_drawn fuzz_scenario
 bash fuzz/run.sh build/fuzz 25

@@ -69,12 +69,16 @@ struct PixelSpan {
 };
 PixelSpan pixel_span(double start, double size);
 
-enum class Backend { window, headless };
+enum class Backend { window, headless, offscreen };
 
 class Platform {
 public:
     // `window` needs a display; `headless` initialises only what offscreen
-    // frames, text, events and the clock need.
+    // frames, text, events and the clock need; `offscreen` only what
+    // offscreen frames and text need (no SDL subsystem at all: no events, no
+    // clock, no session-bus connection). Only `window`, the game, lets SDL
+    // turn SIGINT and SIGTERM into quit events; elsewhere they keep their
+    // usual effect, since nothing would read those events.
     explicit Platform(Backend backend);
     ~Platform();
     Platform(const Platform&) = delete;
@@ -137,6 +141,11 @@ public:
 
     // Width and height of the text as it would be rendered; 0 wide when empty.
     std::pair<int, int> measure(std::string_view text) const;
+    // Why the text cannot be drawn in this font, or "" when it can: it must
+    // be UTF-8 without control characters, every character must be in the
+    // face, and a text that is not empty must be more than 0 pixels wide.
+    // `Frame::render_text` refuses by the same rule.
+    std::string cannot_draw(std::string_view text) const;
     int pixel_size() const { return pixel_size_; }
 
 private:
@@ -145,6 +154,10 @@ private:
     int pixel_size_ = 0;
     std::uint64_t id_ = 0;  // tells fonts apart in the text cache, whatever their address
 };
+
+// The code point of the UTF-8 sequence at `text[at]` and its length in bytes,
+// or a length of 0 when the bytes there are not a well-formed sequence.
+std::pair<char32_t, std::size_t> utf8_at(std::string_view text, std::size_t at);
 
 // Path of the system's best match for a sans-serif bold face, via fontconfig.
 std::string default_face_file();

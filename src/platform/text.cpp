@@ -29,6 +29,50 @@ std::pair<int, int> Font::measure(std::string_view text) const {
     return {w, h};
 }
 
+std::pair<char32_t, std::size_t> utf8_at(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = 4;
+    char32_t point = lead & 0x07;
+    char32_t lowest = 0x10000;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        point = lead & 0x1F;
+        lowest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        point = lead & 0x0F;
+        lowest = 0x800;
+    } else if ((lead & 0xF8) != 0xF0) {
+        return {0, 0};
+    }
+    if (at + length > text.size()) return {0, 0};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+        point = (point << 6) | (byte(i) & 0x3F);
+    }
+    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    if (point < lowest || point > 0x10FFFF || surrogate) return {0, 0};
+    return {point, length};
+}
+
+std::string Font::cannot_draw(std::string_view text) const {
+    TTF_Font* font = face_->font.get();
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [point, length] = utf8_at(text, at);
+        if (length == 0) return "not UTF-8 at byte " + std::to_string(at);
+        const bool control = point < 0x20 || (point >= 0x7F && point <= 0x9F);
+        if (control) return "a control character at byte " + std::to_string(at);
+        if (TTF_GlyphIsProvided32(font, static_cast<Uint32>(point)) == 0) {
+            return "a character the font does not have at byte " + std::to_string(at);
+        }
+        at += length;
+    }
+    if (!text.empty() && measure(text).first <= 0) return "it would be 0 pixels wide";
+    return "";
+}
+
 std::string default_face_file() {
     // A configuration of our own, destroyed after the look-up, so nothing of
     // fontconfig stays allocated for the rest of the run.
@@ -72,6 +116,9 @@ TextImage Frame::render_text(const Font& font, std::string_view text, Color colo
         // SDL_ttf refuses an empty string; the empty text simply shows nothing.
         image.height_ = font.measure(text).second;
         return image;
+    }
+    if (const std::string fault = font.cannot_draw(text); !fault.empty()) {
+        throw Error("cannot render a text: " + fault);
     }
     const std::string owned(text);
     const detail::LibraryPtr<SDL_Surface, SDL_FreeSurface> surface(TTF_RenderUTF8_Blended(

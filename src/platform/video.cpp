@@ -66,11 +66,13 @@ PixelSpan pixel_span(double start, double size) {
 }
 
 Platform::Platform(Backend backend) {
-    const Uint32 flags = backend == Backend::window
-                             ? SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER
-                             : SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    const Uint32 flags = backend == Backend::window     ? SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER
+                         : backend == Backend::headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER
+                                                        : 0;
     if (backend == Backend::window) require_named_display();
-    if (SDL_Init(flags) != 0) {
+    if (backend != Backend::window) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // With no subsystem, SDL_Init would still open the session bus.
+    if (flags != 0 && SDL_Init(flags) != 0) {
         if (backend == Backend::window) fail("no display available: cannot initialise SDL video");
         fail("cannot initialise SDL");
     }

@@ -118,10 +118,11 @@ FrameBytes read_frame(ByteSource& source) {
 std::span<const KeyCode> event_keys() { return event_table(); }
 std::span<const KeyCode> held_keys() { return held_table(); }
 
-PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed) {
+PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed,
+                Picture picture) {
     PlayReport report;
     std::optional<Driver> driver;
-    driver.emplace(seed);
+    driver.emplace(seed, picture);
     InvariantChecker checker;
     std::vector<KeyCode> held;
     std::uint64_t now = 0;
@@ -165,7 +166,7 @@ PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed
         if (!game.running) {
             // The real game would exit here; the next run is a fresh process.
             driver.reset();
-            driver.emplace(seed + report.runs);
+            driver.emplace(seed + report.runs, picture);
             checker.restart();
             held.clear();
             now = 0;

@@ -76,6 +76,7 @@ struct PlayReport {
 
 // Plays up to `max_frames` frames (stopping early when the source is
 // exhausted), checking every frame; stops at the first violation.
-PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed = 1);
+PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed = 1,
+                Picture picture = Picture::full);
 
 }  // namespace support

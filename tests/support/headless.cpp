@@ -26,8 +26,10 @@ platform::Event key_down(platform::KeyCode key) {
 
 platform::Event quit_event() { return {platform::Event::Kind::quit, 0}; }
 
-Driver::Driver(std::uint64_t seed)
-    : screen((layer(), platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H))),
+Driver::Driver(std::uint64_t seed, Picture picture)
+    : screen((layer(), picture == Picture::full
+                           ? platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H)
+                           : platform::Frame::offscreen(1, 1))),
       random(platform::random_from_seed(seed)) {
     game::reset_shop_hp();
 }

@@ -19,11 +19,16 @@ platform::Frame cleared_frame();
 platform::Event key_down(platform::KeyCode key);
 platform::Event quit_event();
 
-// A fresh game with the shop state reset, an 800 x 600 offscreen frame and a
-// seeded random engine. Every reading of the clock during `frame` answers
-// that frame's time, as in a replay.
+// How much of the picture a driver's frames keep: all 800 x 600 pixels, or
+// one, where the game draws exactly as ever but the drawing costs almost
+// nothing (for fuzzing the rules, which no pixel shows).
+enum class Picture { full, one_pixel };
+
+// A fresh game with the shop state reset, an offscreen frame and a seeded
+// random engine. Every reading of the clock during `frame` answers that
+// frame's time, as in a replay.
 struct Driver {
-    explicit Driver(std::uint64_t seed = 1);
+    explicit Driver(std::uint64_t seed = 1, Picture picture = Picture::full);
 
     game::GameState frame(std::uint64_t time, std::vector<platform::KeyCode> held = {},
                           std::vector<platform::Event> events = {});

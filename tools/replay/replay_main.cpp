@@ -4,27 +4,32 @@
 // no real clock, writes one trace line per frame (to standard output or
 // FILE) and, with --captures, the captured frames as PNG files. Any fault is
 // one line "brelvane-replay: FILE: where: what" on standard error and exit
-// status 2; success is exit status 0.
+// status 2; SIGINT or SIGTERM stops the run with one such line and status
+// 130 or 143; success is exit status 0.
+#include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "replay/output.hpp"
 #include "replay/runner.hpp"
 #include "replay/scenario.hpp"
+#include "replay/shown.hpp"
 
 namespace {
 
 constexpr int FAULT = 2;
 constexpr std::string_view USAGE = "usage: brelvane-replay [--trace FILE] [--captures DIR] SCENARIO.json";
 
-int report(const std::string& file, const std::string& where, const std::string& what) {
-    std::cerr << "brelvane-replay: " << file << ": " << where << ": " << what << '\n';
-    return FAULT;
+int report(const std::string& file, const std::string& where, const std::string& what,
+           int status = FAULT) {
+    const std::string line =
+        "brelvane-replay: " + replay::one_line(file) + ": " + replay::one_line(where) + ": " +
+        replay::one_line(what) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return status;
 }
 
 struct CommandLine {
@@ -46,7 +51,7 @@ CommandLine read_command_line(int argc, char** argv) {
             if (slot) throw replay::ScenarioError(where, arg + " given twice");
             slot = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
-            throw replay::ScenarioError(where, "unknown option '" + arg + "'; " + std::string(USAGE));
+            throw replay::ScenarioError(where, "unknown option " + replay::quote(arg) + "; " + std::string(USAGE));
         } else if (have_scenario) {
             throw replay::ScenarioError(where, "only one scenario file, please; " + std::string(USAGE));
         } else {
@@ -58,18 +63,10 @@ CommandLine read_command_line(int argc, char** argv) {
     return line;
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    replay::install_signal_handlers();
     CommandLine args;
     try {
         args = read_command_line(argc, argv);
@@ -78,27 +75,28 @@ int main(int argc, char** argv) {
     }
     const std::string& file = args.scenario;
     try {
-        // A folder reads as an empty stream on some systems; refuse it plainly.
-        const std::optional<std::string> text =
-            std::filesystem::is_directory(file) ? std::nullopt : read_file(file);
-        if (!text) return report(file, "file", "cannot read the scenario file");
-        const replay::Scenario scenario = replay::parse_scenario(*text);
+        // Everything that can be checked is checked before any output is
+        // made: the file, the scenario, its texts against the fonts, then
+        // the outputs themselves.
+        replay::FileId scenario_id;
+        const std::string text = replay::read_scenario_file(file, scenario_id);
+        const replay::Scenario scenario = replay::parse_scenario(text);
+        replay::Stage stage;
+        replay::check_setup_texts(scenario, stage);
 
-        std::optional<std::filesystem::path> captures;
-        if (args.captures) {
-            replay::prepare_capture_folder(*args.captures);
-            captures = *args.captures;
-        }
-        std::ofstream trace_file;
+        std::optional<replay::CaptureFolder> captures;
+        if (args.captures) captures.emplace(*args.captures, scenario_id, scenario);
+        std::optional<replay::TraceOut> trace;
         if (args.trace) {
-            trace_file.open(*args.trace, std::ios::binary | std::ios::trunc);
-            if (!trace_file) return report(file, "--trace", "cannot write '" + *args.trace + "'");
+            trace.emplace(*args.trace, scenario_id);
+        } else {
+            trace.emplace();
         }
-        std::ostream& trace = args.trace ? static_cast<std::ostream&>(trace_file) : std::cout;
-        replay::run_scenario(scenario, trace, captures);
-        trace.flush();
-        if (!trace) return report(file, "--trace", "writing the trace failed");
+        replay::run_scenario(scenario, stage, &*trace, captures ? &*captures : nullptr);
+        trace->finish();
         return 0;
+    } catch (const replay::Stopped& stop) {
+        return report(file, stop.where, stop.what(), 128 + stop.signal);
     } catch (const replay::ScenarioError& error) {
         return report(file, error.where, error.what());
     } catch (const platform::Error& error) {

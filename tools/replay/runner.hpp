@@ -1,25 +1,43 @@
 // Plays a checked scenario through the real frame function, headless.
 #pragma once
 
-#include <filesystem>
+#include <cstdint>
 #include <optional>
-#include <ostream>
 
+#include "platform/platform.hpp"
+#include "replay/output.hpp"
 #include "replay/scenario.hpp"
 
 namespace replay {
 
-// Makes the capture folder if needed and proves it writable before any frame
-// is played, so a run never fails half-way for want of a folder.
-void prepare_capture_folder(const std::filesystem::path& folder);
+// What a run draws with: the layer (no window, no display), the game's fonts
+// and an 800 x 600 offscreen frame. Made once; several runs may share it.
+struct Stage {
+    Stage();
+    platform::Platform layer;
+    game::Fonts fonts;
+    platform::Frame screen;
+};
 
-// Each frame: the clock set to the frame time, `game::run_frame`
-// on an 800 x 600 offscreen frame, present, then one trace line and, when
-// asked and a capture folder is given, `frame-NNNNN.png`. Stops after the
-// last frame or after the frame in which `running` became false. Throws
-// `ScenarioError` (where "frames[i].capture") when a capture cannot be saved
-// and `platform::Error` when the layer fails.
-void run_scenario(const Scenario& scenario, std::ostream& trace,
-                  const std::optional<std::filesystem::path>& captures);
+// A signal asked the run to stop (between frames, or during a write).
+struct Stopped : ScenarioError {
+    Stopped(std::string where_text, int signal_number);
+    int signal;
+};
+
+// Refuses a set-up text that the game could not draw, by the rule the drawing
+// itself keeps (`where` "setup.shop.tip_text"), before anything is played.
+void check_setup_texts(const Scenario& scenario, const Stage& stage);
+
+// Each frame: the clock set to the frame time, `game::run_frame` on the stage's frame,
+// present, then one trace line (when `trace` is given) and, when asked and
+// `captures` is given, `frame-NNNNN.png`. Stops after the last frame, after
+// the frame in which `running` became false, or after `max_frames` frames.
+// Throws `ScenarioError` when an output cannot be written (at the first
+// failing write), `Stopped` when a signal asks it to stop, and
+// `platform::Error` when the layer fails.
+void run_scenario(const Scenario& scenario, Stage& stage, TraceOut* trace,
+                  const CaptureFolder* captures,
+                  std::int64_t max_frames = MAX_FRAMES);
 
 }  // namespace replay

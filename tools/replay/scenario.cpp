@@ -6,10 +6,12 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "game/state_rules.hpp"
+#include "replay/shown.hpp"
 
 namespace replay {
 
@@ -45,7 +47,7 @@ template <typename Known>
 void refuse_unknown(const json& value, const std::string& path, Known known) {
     expect(value.is_object(), value, path.empty() ? "top level" : path, "an object");
     for (const auto& item : value.items()) {
-        if (!known(std::string_view(item.key()))) fail(field_path(path, item.key()), "unknown field");
+        if (!known(std::string_view(item.key()))) fail(field_path(path, shown(item.key())), "unknown field");
     }
 }
 
@@ -153,24 +155,38 @@ void expect_list(const json& value, const std::string& where) {
 game::Direction read_direction(const json& value, const std::string& where) {
     const std::string name = read_text(value, where);
     const auto dir = game::direction_from_name(name);
-    if (!dir) fail(where, "unknown direction '" + name + "' (up, down, left or right)");
+    if (!dir) fail(where, "unknown direction " + quote(name) + " (up, down, left or right)");
     return *dir;
 }
 
 game::EnemyType read_enemy_type(const json& value, const std::string& where) {
     const std::string name = read_text(value, where);
     const auto type = game::enemy_type_from_name(name);
-    if (!type) fail(where, "unknown enemy type '" + name + "' (red, blue, white or pink)");
+    if (!type) fail(where, "unknown enemy type " + quote(name) + " (red, blue, white or pink)");
     return *type;
 }
 
 platform::KeyCode read_key(const json& value, const std::string& where) {
     const std::string name = read_text(value, where);
+    if (name.size() > MAX_KEY_NAME) {
+        fail(where, "key name longer than " + std::to_string(MAX_KEY_NAME) + " bytes: " + quote(name));
+    }
     // SDL reads a C string: an embedded NUL would quietly cut the name short.
     const auto key = name.find('\0') == std::string::npos ? platform::key_from_name(name)
                                                           : std::nullopt;
-    if (!key) fail(where, "unknown key name '" + name + "'");
+    if (!key) fail(where, "unknown key name " + quote(name));
     return *key;
+}
+
+// How the font draws the text is checked when the fonts are made (see the
+// runner); here, what needs no font.
+std::string read_tip(const json& value, const std::string& where) {
+    const std::string text = read_text(value, where);
+    if (text.size() > MAX_TIP_TEXT) {
+        fail(where, "a text of " + std::to_string(text.size()) + " bytes; the longest tip is " +
+                        std::to_string(MAX_TIP_TEXT));
+    }
+    return text;
 }
 
 int read_position(const json& value, const std::string& where) {
@@ -284,7 +300,7 @@ constexpr FieldTable<game::ShopState, 5> SHOP_FIELDS{{
          s.hp_num = read_int(v, at, 0, game::max_hp);
      }},
     {"shop_open", [](const json& v, At at, game::ShopState& s) { s.shop_open = read_bool(v, at); }},
-    {"tip_text", [](const json& v, At at, game::ShopState& s) { s.tip_text = read_text(v, at); }},
+    {"tip_text", [](const json& v, At at, game::ShopState& s) { s.tip_text = read_tip(v, at); }},
     {"tip_show_time", [](const json& v, At at, game::ShopState& s) {
          s.tip_show_time = read_time(v, at);
      }},
@@ -336,16 +352,26 @@ void read_setup(const json& value, StartState& start) {
     }
 }
 
+// A frame's keys, held or pressed: a keyboard has a few dozen at most, and
+// each pressed Space adds a bullet that every later frame moves and traces.
+void expect_keys(const json& value, const std::string& where) {
+    expect_list(value, where);
+    if (value.size() > MAX_FRAME_KEYS) {
+        fail(where, std::to_string(value.size()) + " keys in one frame; at most " +
+                        std::to_string(MAX_FRAME_KEYS));
+    }
+}
+
 std::vector<platform::KeyCode> read_held(const json& value, const std::string& where) {
     std::vector<platform::KeyCode> held;
-    expect_list(value, where);
+    expect_keys(value, where);
     for (std::size_t i = 0; i < value.size(); ++i) held.push_back(read_key(value[i], indexed(where, i)));
     return held;
 }
 
 std::vector<platform::Event> read_events(const json& value, const std::string& where) {
     std::vector<platform::Event> events;
-    expect_list(value, where);
+    expect_keys(value, where);
     for (std::size_t i = 0; i < value.size(); ++i) {
         const std::string at = indexed(where, i);
         if (value[i].is_string() && value[i].get_ref<const std::string&>() == "quit") {
@@ -399,9 +425,106 @@ std::string without_prefix(const std::string& message) {
     return tagged ? message.substr(end + 2) : message;
 }
 
+bool whole_number_text(const std::string& text) {
+    const std::size_t digits = !text.empty() && text.front() == '-' ? 1 : 0;
+    return text.size() > digits &&
+           text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// Builds the document as nlohmann's own reader does, but refuses what that
+// reader lets through: a field named twice in one object (the last would
+// win), nesting deeper than MAX_DEPTH or more than MAX_VALUES values (the
+// document's size in memory, refused before it is built), and a whole number
+// too large for 64 bits (it would pass for a real number). Each refusal names
+// the path of the value at fault.
+class StrictReader : public nlohmann::detail::json_sax_dom_parser<json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
+
+public:
+    explicit StrictReader(json& document) : Base(document, true) {}
+
+    bool null() { value(); return Base::null(); }
+    bool boolean(bool v) { value(); return Base::boolean(v); }
+    bool number_integer(json::number_integer_t v) { value(); return Base::number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { value(); return Base::number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& text) {
+        value();
+        if (whole_number_text(text)) fail(where(), shown(text) + " is out of range");
+        return Base::number_float(v, text);
+    }
+    bool string(json::string_t& v) { value(); return Base::string(v); }
+    bool binary(json::binary_t& v) { value(); return Base::binary(v); }
+    bool start_object(std::size_t size) { open(false); return Base::start_object(size); }
+    bool end_object() { close(); return Base::end_object(); }
+    bool start_array(std::size_t size) { open(true); return Base::start_array(size); }
+    bool end_array() { close(); return Base::end_array(); }
+    bool key(json::string_t& name) {
+        Level& object = levels_.back();
+        object.key = name;
+        if (!object.keys.insert(name).second) fail(where(), "the field is given twice");
+        return Base::key(name);
+    }
+
+private:
+    struct Level {
+        bool list = false;
+        std::size_t count = 0;  // values so far, in a list
+        std::string key;        // the field being read, in an object
+        std::set<std::string> keys;
+    };
+
+    // The path of the value being read, as the scenario's messages name it.
+    std::string where() const {
+        std::string path;
+        for (const Level& level : levels_) {
+            path = level.list ? indexed(path, level.count - 1) : field_path(path, shown(level.key));
+        }
+        return path.empty() ? "top level" : path;
+    }
+
+    void value() {
+        if (!levels_.empty() && levels_.back().list) ++levels_.back().count;
+        if (++values_ > MAX_VALUES) {
+            fail(where(), "more than " + std::to_string(MAX_VALUES) + " values in the file");
+        }
+    }
+
+    void open(bool list) {
+        value();
+        if (levels_.size() == MAX_DEPTH) {
+            fail(where(), "lists and objects nested deeper than " + std::to_string(MAX_DEPTH));
+        }
+        levels_.push_back({list, 0, {}, {}});
+    }
+
+    void close() { levels_.pop_back(); }
+
+    std::vector<Level> levels_;
+    std::size_t values_ = 0;
+};
+
+// "line 2, column 7" of the byte at `offset`.
+std::string position(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t line_start = before.rfind('\n');
+    const std::size_t column = line_start == std::string_view::npos ? offset + 1 : offset - line_start;
+    const auto lines = std::count(before.begin(), before.end(), '\n');
+    return "line " + std::to_string(lines + 1) + ", column " + std::to_string(column);
+}
+
 json parse_json(std::string_view text) {
+    if (text.size() > MAX_FILE_BYTES) {
+        fail("file", "larger than " + std::to_string(MAX_FILE_BYTES) + " bytes");
+    }
+    // nlohmann takes a NUL byte for the end of the text and ignores the rest.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        fail(position(text, nul), "invalid JSON: a NUL byte");
+    }
     try {
-        return json::parse(text.begin(), text.end());
+        json document;
+        StrictReader reader(document);
+        json::sax_parse(text.begin(), text.end(), &reader);
+        return document;
     } catch (const json::parse_error& error) {
         // nlohmann says "[json.exception.parse_error.101] parse error at line
         // 1, column 4: syntax error ..."; keep the position and the reason.
@@ -437,8 +560,14 @@ Scenario parse_scenario(std::string_view json_text) {
         expect_list(frames, "frames");
         if (frames.empty()) fail("frames", "a scenario needs at least one frame");
         Millis previous = 0;
+        std::int64_t total = 0;
         for (std::size_t i = 0; i < frames.size(); ++i) {
             ScenarioFrame frame = read_frame(frames[i], indexed("frames", i), previous);
+            total += frame.repeat;
+            if (total > MAX_FRAMES) {
+                fail(indexed("frames", i), "the scenario plays more than " +
+                                               std::to_string(MAX_FRAMES) + " frames");
+            }
             previous = frame.t + frame.step * static_cast<Millis>(frame.repeat - 1);
             scenario.frames.push_back(std::move(frame));
         }

@@ -36,6 +36,18 @@ constexpr Millis MAX_TIME = 1'000'000'000'000;  // about 31 years of game clock
 constexpr std::int64_t MAX_REPEAT = 1'000'000;
 constexpr Millis DEFAULT_DT = 16;
 
+// Limits on what a file can ask of the tool, checked before the work they
+// bound: the file's size and its document in memory, the frames played, and
+// texts that end up in a message or on the screen.
+constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
+constexpr std::size_t MAX_DEPTH = 16;
+constexpr std::size_t MAX_VALUES = 250'000;
+constexpr std::int64_t MAX_FRAMES = 1'000'000;
+constexpr std::size_t MAX_KEY_NAME = 32;
+constexpr std::size_t MAX_FRAME_KEYS = 64;  // in one frame's "held", and in its "events"
+// "No Amulets Left! -1 HP (Your Life)", the longest tip the shop makes.
+constexpr std::size_t MAX_TIP_TEXT = 34;
+
 // The state the first frame starts from: the game's start-up values, with
 // each field the set-up names put onto it as it is read.
 struct StartState {
