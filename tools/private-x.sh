@@ -7,7 +7,9 @@
 start_private_x() {
   local work=$1 depth=${2:-24} size=${3:-1024x768}
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x$depth" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: a server that resets when its last client leaves refuses the
+  # next one for a moment, and a second game started then cannot open it.
+  Xvfb -displayfd 3 -screen 0 "${size}x$depth" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 100); do

@@ -43,6 +43,10 @@ def need_tools(*names):
                       " (bash tools/deps.sh test installs them)")
 
 
+class Hopeless(Failure):
+    """A failure that waiting longer cannot mend (the game has exited)."""
+
+
 def poll(what, timeout, probe, interval=0.02):
     """Calls `probe` until it returns something other than None or False.
 
@@ -53,6 +57,8 @@ def poll(what, timeout, probe, interval=0.02):
     while True:
         try:
             value = probe()
+        except Hopeless:
+            raise
         except Failure as note:
             value, last_note = None, str(note)
         if value is not None and value is not False:
@@ -65,7 +71,9 @@ def poll(what, timeout, probe, interval=0.02):
 
 class XServer:
     """An Xvfb on a display number it picks itself (-displayfd), so several
-    runs side by side never fight over one. Use it as a context manager: the
+    runs side by side never fight over one. -noreset: by default the server
+    resets when its last client leaves, and a game started during that reset
+    cannot open the display. Use it as a context manager: the
     server goes away however the block ends."""
 
     def __init__(self, screen=SCREEN_DEPTH):
@@ -77,7 +85,7 @@ class XServer:
         need_tools("Xvfb")
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0",
              self.screen],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_parent)
@@ -173,7 +181,7 @@ class Game:
 
     def _find_window(self):
         if self.process.poll() is not None:
-            raise Failure(f"the game exited with {self.process.returncode} before its window "
+            raise Hopeless(f"the game exited with {self.process.returncode} before its window "
                           f"appeared: {self.process.stderr.read().strip()}")
         out = self.server.run("xdotool", "search", "--onlyvisible", "--pid",
                               str(self.process.pid), check=False)
