@@ -1,43 +1,44 @@
-# Installation and packaging.
+# Installation.
 #
-# The game goes where Debian puts games: `games` under the prefix, so
-# /usr/games for the package and /usr/local/games for a local install (both
-# are on Debian's default PATH). Set BRELVANE_INSTALL_GAMEDIR=bin for a
-# distribution that keeps games with the other programs.
+# The game goes where it will be found on PATH. A system prefix (/usr for
+# the Debian package, /usr/local by default) puts it in `games`, where Debian
+# keeps games; any other prefix, such as ~/.local, in `bin` (Debian's
+# ~/.profile puts ~/.local/bin on PATH, but no ~/.local/games). Set
+# BRELVANE_INSTALL_GAMEDIR to choose the directory yourself.
 include(GNUInstallDirs)
 
-set(BRELVANE_INSTALL_GAMEDIR "games" CACHE STRING
-    "Directory under the prefix for the game's executable (games or bin)")
+set(BRELVANE_INSTALL_GAMEDIR "" CACHE STRING
+    "Directory under the prefix for the game's executable (empty: games under /usr or /usr/local, bin elsewhere)")
+if(BRELVANE_INSTALL_GAMEDIR)
+  set(brelvane_gamedir ${BRELVANE_INSTALL_GAMEDIR})
+elseif(CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$")
+  set(brelvane_gamedir games)
+else()
+  set(brelvane_gamedir bin)
+endif()
 
-install(TARGETS brelvane-shooter RUNTIME DESTINATION ${BRELVANE_INSTALL_GAMEDIR})
-install(FILES packaging/brelvane-shooter.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(brelvane_app_id org.brelvane_shooter.BrelvaneShooter)
+set(brelvane_docdir ${CMAKE_INSTALL_DATADIR}/doc/brelvane-shooter)
+set(brelvane_icon_sizes 48x48 64x64 128x128 256x256)
+
+install(TARGETS brelvane-shooter RUNTIME DESTINATION ${brelvane_gamedir})
+install(FILES packaging/${brelvane_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/${brelvane_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY packaging/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES docs/brelvane-shooter.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES LICENSE DESTINATION ${brelvane_docdir})
 
 # What an install puts under its prefix, the game first; the install test
 # reads this list (as a target property, so that it is known when the tests,
 # which are configured before this file, are generated).
-set_property(TARGET brelvane-shooter PROPERTY BRELVANE_INSTALLED_FILES
-  ${BRELVANE_INSTALL_GAMEDIR}/brelvane-shooter
-  ${CMAKE_INSTALL_DATADIR}/applications/brelvane-shooter.desktop
-  ${CMAKE_INSTALL_MANDIR}/man6/brelvane-shooter.6)
-
-# `cpack -G DEB` in a build directory makes the Debian package.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME brelvane-shooter)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Brelvane Shooter maintainers <maintainers@brelvane.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-player arcade shooter")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Steer a white ship, turn its fire direction and shoot the enemies that fall from the top of an 800 x 600 window. Score buys amulets in a shop; an amulet turns into a hit point.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the executable links (versions as dpkg-shlibdeps finds them
-# on Debian 12), and the font that fontconfig hands out as the default
-# sans-serif bold face there.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5.2), libsdl2-2.0-0 (>= 2.0.18), libsdl2-ttf-2.0-0 (>= 2.0.15), libfontconfig1 (>= 2.12.6), fonts-dejavu-core")
-include(CPack)
+set(brelvane_installed
+  ${brelvane_gamedir}/brelvane-shooter
+  ${CMAKE_INSTALL_DATADIR}/applications/${brelvane_app_id}.desktop
+  ${CMAKE_INSTALL_DATADIR}/metainfo/${brelvane_app_id}.metainfo.xml
+  ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/brelvane-shooter.svg
+  ${CMAKE_INSTALL_MANDIR}/man6/brelvane-shooter.6
+  ${brelvane_docdir}/LICENSE)
+foreach(size IN LISTS brelvane_icon_sizes)
+  list(APPEND brelvane_installed ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps/brelvane-shooter.png)
+endforeach()
+set_property(TARGET brelvane-shooter PROPERTY BRELVANE_INSTALLED_FILES ${brelvane_installed})
