@@ -19,7 +19,6 @@ endif()
 
 set(brelvane_app_id org.brelvane_shooter.BrelvaneShooter)
 set(brelvane_docdir ${CMAKE_INSTALL_DATADIR}/doc/brelvane-shooter)
-set(brelvane_icon_sizes 48x48 64x64 128x128 256x256)
 
 install(TARGETS brelvane-shooter RUNTIME DESTINATION ${brelvane_gamedir})
 install(FILES packaging/${brelvane_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -27,18 +26,3 @@ install(FILES packaging/${brelvane_app_id}.metainfo.xml DESTINATION ${CMAKE_INST
 install(DIRECTORY packaging/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES docs/brelvane-shooter.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES LICENSE DESTINATION ${brelvane_docdir})
-
-# What an install puts under its prefix, the game first; the install test
-# reads this list (as a target property, so that it is known when the tests,
-# which are configured before this file, are generated).
-set(brelvane_installed
-  ${brelvane_gamedir}/brelvane-shooter
-  ${CMAKE_INSTALL_DATADIR}/applications/${brelvane_app_id}.desktop
-  ${CMAKE_INSTALL_DATADIR}/metainfo/${brelvane_app_id}.metainfo.xml
-  ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/brelvane-shooter.svg
-  ${CMAKE_INSTALL_MANDIR}/man6/brelvane-shooter.6
-  ${brelvane_docdir}/LICENSE)
-foreach(size IN LISTS brelvane_icon_sizes)
-  list(APPEND brelvane_installed ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps/brelvane-shooter.png)
-endforeach()
-set_property(TARGET brelvane-shooter PROPERTY BRELVANE_INSTALLED_FILES ${brelvane_installed})
