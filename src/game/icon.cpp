@@ -10,4 +10,10 @@ void draw_icon(platform::Frame& frame) {
     }
 }
 
+void set_window_icon(platform::Frame& window) {
+    platform::Frame picture = platform::Frame::offscreen(WINDOW_ICON_SIZE, WINDOW_ICON_SIZE);
+    draw_icon(picture);
+    window.set_icon(picture);
+}
+
 }  // namespace game

@@ -35,11 +35,14 @@ constexpr std::array<IconRect, 8> ICON_RECTS{{
     {WHITE, 16, 92, PLAYER_W, PLAYER_H},
 }};
 
-// The side of the window's icon, in pixels.
-constexpr int WINDOW_ICON_SIZE = 64;
-
 // Clears the square frame to black and draws the icon over all of it,
 // scaled from ICON_UNITS; each edge is floored like every other box.
 void draw_icon(platform::Frame& frame);
+
+// The side of the window's icon, in pixels.
+constexpr int WINDOW_ICON_SIZE = 64;
+
+// Draws the icon in memory and gives it to the window.
+void set_window_icon(platform::Frame& window);
 
 }  // namespace game

@@ -4,6 +4,8 @@
 #include <exception>
 #include <iostream>
 
+#include "game/icon.hpp"
+
 namespace game {
 
 namespace keys = platform::keys;
@@ -156,6 +158,7 @@ int run_game() {
     try {
         const platform::Platform layer(platform::Backend::window);
         platform::Frame screen = platform::Frame::open_window(SCREEN_W, SCREEN_H, "Brelvane Shooter");
+        set_window_icon(screen);
         platform::FrameLimiter clock(FPS);
         const Fonts fonts = init_fonts();
         platform::Random random = platform::random_from_entropy();

@@ -111,6 +111,9 @@ public:
     const TextImage& text_image(const Font& font, std::string_view text, Color color);
     void set_text_cache(bool enabled);
     void draw_text(const TextImage& image, int x, int y);
+    // The real window only: the picture of an offscreen frame becomes the
+    // window's icon, which task switchers and docks show.
+    void set_icon(const Frame& picture);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -182,6 +182,14 @@ void Frame::translucent_panel(int w, int h, std::uint8_t alpha, int x, int y) {
     if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a panel");
 }
 
+void Frame::set_icon(const Frame& picture) {
+    if (!canvas_->window || !picture.canvas_->surface) {
+        throw Error("a window's icon comes from an offscreen frame");
+    }
+    SDL_RenderFlush(picture.canvas_->renderer.get());
+    SDL_SetWindowIcon(canvas_->window.get(), picture.canvas_->surface.get());
+}
+
 Color Frame::pixel(int x, int y) const {
     if (!canvas_->surface) throw Error("only an offscreen frame can be read");
     if (x < 0 || y < 0 || x >= width_ || y >= height_) throw Error("pixel outside the frame");

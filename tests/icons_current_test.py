@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""The checked-in icon files are what the icon tool makes from the game's
+icon rectangles today: the SVG text exactly, each PNG pixel for pixel (read
+here, so that another PNG encoder's bytes do not matter).
+
+    icons_current_test.py MAKE_ICONS CHECKED_IN_DIR
+
+After changing the icon, `bash tools/make-icons.sh` remakes the files.
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+SIZES = (48, 64, 128, 256)
+NAME = "brelvane-shooter"
+
+
+def png_pixels(path):
+    """(width, height, rows of RGBA bytes) of an 8-bit, non-interlaced RGB or
+    RGBA PNG, the kinds an icon tool writes."""
+    with open(path, "rb") as image:
+        data = image.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path} is not a PNG file")
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    channels = {2: 3, 6: 4}.get(colour)
+    if depth != 8 or channels is None or interlace:
+        raise ValueError(f"{path}: PNG kind not read here (depth {depth}, colour {colour})")
+    raw, stride = zlib.decompress(idat), width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, corner = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))
+                line[i] = (line[i] + near[2]) & 0xFF
+        previous = line
+        if channels == 3:
+            line = bytearray(b"".join(bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
+        rows.append(bytes(line))
+    return width, height, rows
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    tool, checked_in = sys.argv[1:]
+    stale = []
+    with tempfile.TemporaryDirectory(prefix="brelvane-icons-") as fresh:
+        subprocess.run([tool, fresh], check=True, stdout=subprocess.DEVNULL, timeout=60)
+        svg = f"hicolor/scalable/apps/{NAME}.svg"
+        with open(os.path.join(fresh, svg), "rb") as a, open(os.path.join(checked_in, svg), "rb") as b:
+            if a.read() != b.read():
+                stale.append(svg)
+        for size in SIZES:
+            png = f"hicolor/{size}x{size}/apps/{NAME}.png"
+            made, kept = (png_pixels(os.path.join(d, png)) for d in (fresh, checked_in))
+            if made[:2] != (size, size) or made != kept:
+                stale.append(png)
+    if stale:
+        print("FAIL: not what the icon tool makes now (run bash tools/make-icons.sh): " +
+              ", ".join(stale))
+        return 1
+    print(f"PASS: the SVG and the {len(SIZES)} PNGs match the icon rectangles")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
