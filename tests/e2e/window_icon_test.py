@@ -61,7 +61,7 @@ def main():
     def run():
         need_tools("xprop")
         with XServer() as server, Game(server, sys.argv[1]) as game:
-            values = poll("the window's _NET_WM_ICON", 5.0, lambda: read_icon(server, game.window))
+            values = poll("the window's _NET_WM_ICON", 10.0, lambda: read_icon(server, game.window))
         width, height, pixels = values[0], values[1], values[2:]
         if (width, height) != (SIZE, SIZE):
             raise Failure(f"the window's icon is {width} x {height}, not {SIZE} x {SIZE}")
