@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the README's install recipe as a
-# user builds it (g++ and clang++, with its Debian package), a normal build
+# user builds it (g++ and clang++), the Debian package as Debian builds it
+# and its checks (tools/package-check.sh), a normal build
 # with the tests and benchmarks, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and short fuzz runs. Every build here treats a
 # compiler warning as an error (BRELVANE_WERROR); a user's build never does.
@@ -30,17 +31,6 @@ check_game_links() {
   fi
 }
 
-# The package's dependencies, likewise: no image library.
-check_package_depends() {
-  local deb=$1 depends
-  depends=$(dpkg-deb -f "$deb" Depends)
-  if grep -q -E 'libsdl2-image' <<<"$depends"; then
-    echo "test.sh: $deb depends on SDL2_image: $depends" >&2
-    return 1
-  fi
-  echo "$(basename "$deb") Depends: $depends"
-}
-
 echo "== the README's install recipe (Release, no tests), g++ and clang++ =="
 for compiler in gcc:g++ clang:clang++; do
   dir=build/release-${compiler%%:*}
@@ -49,9 +39,8 @@ for compiler in gcc:g++ clang:clang++; do
   cmake --build "$dir" -j"$jobs"
   check_game_links "$dir/brelvane-shooter"
 done
-rm -f build/release-gcc/brelvane-shooter_*.deb
-(cd build/release-gcc && cpack -G DEB >/dev/null)
-check_package_depends build/release-gcc/brelvane-shooter_*.deb
+echo "== the Debian package (dpkg-buildpackage, lintian, appstreamcli, desktop-file-validate) =="
+bash tools/package-check.sh
 
 echo "== tests =="
 build_and_test build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVANE_BENCH=ON
