@@ -144,7 +144,7 @@ protected:
         std::string fault = support::check_state(driver.game, game::shop_state);
         if (fault.empty()) {
             fault = support::check_transition(before, driver.game, game::shop_state,
-                                              game::GameState::playing, {});
+                                              game::GameState::playing, {}, 1016);
         }
         return fault;
     }
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"purchase_without_b", [](Game& state, ShopState& shop) {
                   state.score_num -= 50;
                   ++shop.amulet_num;
-              }, "score went"},
+              }, "amulets change only by"},
         FaultCase{"kill_not_scored", [](Game& state, ShopState&) { state.enemies_list.pop_back(); }, "score went"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -251,10 +251,112 @@ TEST(CheckerShipReach, AcceptsTheExtremesAndNothingBeyond) {
 // The rules that must let the real game through: a kill scores exactly its
 // kind's score, and a level start from the game-over screen starts afresh.
 TEST_F(Checker, AcceptsAKillScoredByItsKind) {
+    // A bullet that met the blue one (1 hp, at y 201 after its fall) went
+    // with it, and the blue's 20 points came.
+    before.player_bullets.insert(before.player_bullets.begin(), {310, 225, 0, -1});
     game::Game& state = driver.game;
-    state.enemies_list.pop_back();  // the blue one, 1 hp, died this frame
-    state.score_num += 20;  // a blue scores 20
+    state.enemies_list.pop_back();
+    state.score_num += 20;
     EXPECT_EQ(judge(), "");
+}
+
+// What a frame's keys and its hit do, each against the one rule it breaks
+// when the frame gets it wrong.
+struct KeyedFaultCase {
+    const char* name;
+    std::vector<platform::KeyCode> keys;
+    std::function<void(Game&, ShopState&)> apply;  // to the state the frame left
+    const char* expected;                           // a part of the message, "" to accept
+};
+
+class CheckerKeyedFaultTest : public Checker, public testing::WithParamInterface<KeyedFaultCase> {};
+
+TEST_P(CheckerKeyedFaultTest, NamesTheBrokenRule) {
+    const KeyedFaultCase& c = GetParam();
+    // Two hit points and an amulet, so that X and a hit both have something to take.
+    game::shop_state.hp_num = 2;
+    game::shop_state.amulet_num = 1;
+    before = support::StateSnapshot::of(driver.game, game::shop_state);
+    std::vector<platform::Event> events;
+    for (platform::KeyCode key : c.keys) events.push_back(support::key_down(key));
+    const game::GameState updated = driver.frame(1032, {}, events);
+    c.apply(driver.game, game::shop_state);
+    std::string fault = support::check_state(driver.game, game::shop_state);
+    if (fault.empty()) {
+        fault = support::check_transition(before, driver.game, game::shop_state, updated, events,
+                                          1032);
+    }
+    if (*c.expected == '\0') {
+        EXPECT_EQ(fault, "");
+    } else {
+        EXPECT_NE(fault.find(c.expected), std::string::npos) << "got: " << fault;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckerKeyedFaultTest,
+    testing::Values(
+        KeyedFaultCase{"space_fires_up", {keys::SPACE}, [](Game&, ShopState&) {}, ""},
+        KeyedFaultCase{"shot_fired_backwards", {keys::SPACE},
+                       [](Game& state, ShopState&) {
+                           game::PlayerBullet& shot = state.player_bullets_list.back();
+                           shot = {shot.x, shot.y + 30 + 20, 0, 1};
+                       },
+                       "muzzle"},
+        KeyedFaultCase{"x_with_an_amulet", {keys::X}, [](Game&, ShopState&) {}, ""},
+        KeyedFaultCase{"amulet_gives_no_hit_point", {keys::X},
+                       [](Game&, ShopState& shop) { --shop.hp_num; }, "hit points and amulets"},
+        KeyedFaultCase{"hit_point_from_nothing", {}, [](Game&, ShopState& shop) { ++shop.hp_num; },
+                       "hit points and amulets"},
+        KeyedFaultCase{"hit_costs_no_hit_point", {},
+                       [](Game& state, ShopState&) {
+                           state.hit_happened = 1032;
+                           state.enemies_list.clear();
+                           state.enemy_bullets_list.clear();
+                           state.player_bullets_list.clear();
+                       },
+                       "hit points and amulets"},
+        KeyedFaultCase{"hit_leaves_the_field", {},
+                       [](Game& state, ShopState& shop) {
+                           state.hit_happened = 1032;
+                           shop.hp_num = 1;
+                       },
+                       "empties the field"},
+        KeyedFaultCase{"spawn_too_soon", {},
+                       [](Game& state, ShopState&) {
+                           state.enemy_spawn_timer_num = 1032;
+                           state.enemies_list.push_back({50, -29.0, EnemyType::red, 2});
+                       },
+                       "spawn interval"},
+        KeyedFaultCase{"volley_too_soon", {},
+                       [](Game& state, ShopState&) { state.enemy_shoot_timer_num = 1032; },
+                       "fire interval"},
+        KeyedFaultCase{"enemy_did_not_fall", {},
+                       [](Game& state, ShopState&) { state.enemies_list[0].y -= 1.0; },
+                       "enemies fall every frame"},
+        KeyedFaultCase{"bullet_not_used_up", {},
+                       [](Game& state, ShopState&) {
+                           state.enemies_list.pop_back();
+                           state.score_num += 20;
+                       },
+                       "a hit uses up its bullet"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The first frame of a level starts with 1 hit point and no amulet, whatever
+// the game before it left.
+TEST_F(Checker, NamesALevelStartThatKeepsTheHitPoints) {
+    game::Game& state = driver.game;
+    state.game_active_flag = false;
+    game::shop_state.hp_num = 0;
+    before = support::StateSnapshot::of(state, game::shop_state);
+    const std::vector<platform::Event> events{support::key_down(keys::R),
+                                              support::key_down(keys::NUM_2)};
+    const game::GameState updated = driver.frame(1032, {}, events);
+    ASSERT_EQ(updated, game::GameState::playing);
+    game::shop_state.hp_num = 3;
+    const std::string fault =
+        support::check_transition(before, state, game::shop_state, updated, events, 1032);
+    EXPECT_NE(fault.find("hit points and amulets"), std::string::npos) << "got: " << fault;
 }
 
 TEST_F(Checker, AcceptsALevelStartFromGameOver) {
@@ -265,7 +367,8 @@ TEST_F(Checker, AcceptsALevelStartFromGameOver) {
                                               support::key_down(keys::NUM_2)};
     const game::GameState updated = driver.frame(1032, {}, events);
     ASSERT_EQ(updated, game::GameState::playing);
-    EXPECT_EQ(support::check_transition(before, state, game::shop_state, updated, events), "");
+    EXPECT_EQ(support::check_transition(before, state, game::shop_state, updated, events, 1032),
+              "");
 }
 
 }  // namespace

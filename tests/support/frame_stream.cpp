@@ -146,7 +146,7 @@ PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed
         const game::GameState updated = driver->frame(now, held, frame.events);
         ++report.frames;
         ++report.frames_by_state[static_cast<std::size_t>(updated)];
-        if (std::string fault = checker.check(game, updated, frame.events); !fault.empty()) {
+        if (std::string fault = checker.check(game, updated, frame.events, now); !fault.empty()) {
             std::ostringstream out;
             out << "frame " << report.frames << " of run " << report.runs << " (time " << now
                 << " ms, events " << describe(frame.events) << ", state "

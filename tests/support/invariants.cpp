@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "game/state_rules.hpp"
@@ -55,16 +57,19 @@ std::size_t count_keys(const std::vector<platform::Event>& events, platform::Key
 
 // Matches `after` against `before` in order: each record of `after` is either
 // a survivor of a later record of `before` than the previous survivor's, or
-// new; new records come only at the end. `survives(old, now, index)` says
-// whether `now` can be `old` one frame on. The unmatched records of `before`
-// (gone this frame) are returned through `gone`.
+// new; new records come only at the end. `survives(old, now)` says whether
+// `now` can be `old` one frame on. The unmatched records of `before` (gone
+// this frame) are returned through `gone`, the survivors through `kept` as
+// (index before, index after).
 template <typename Record, typename Survives>
 std::string match_in_order(const char* list_name, const std::vector<Record>& before,
                            const std::vector<Record>& after, Survives survives,
-                           std::size_t& first_new, std::vector<std::size_t>& gone) {
+                           std::size_t& first_new, std::vector<std::size_t>& gone,
+                           std::vector<std::pair<std::size_t, std::size_t>>& kept) {
     std::size_t next_old = 0;
     first_new = after.size();
     gone.clear();
+    kept.clear();
     for (std::size_t i = 0; i < after.size(); ++i) {
         std::size_t found = before.size();
         for (std::size_t j = next_old; j < before.size(); ++j) {
@@ -83,6 +88,7 @@ std::string match_in_order(const char* list_name, const std::vector<Record>& bef
                        first_new);
         }
         for (std::size_t j = next_old; j < found; ++j) gone.push_back(j);
+        kept.emplace_back(found, i);
         next_old = found + 1;
     }
     for (std::size_t j = next_old; j < before.size(); ++j) gone.push_back(j);
@@ -107,122 +113,406 @@ bool reachable(int target, const std::vector<int>& values, const std::vector<int
     return false;
 }
 
+// Where a bullet fired in each direction starts, from the ship's top-left
+// corner, and its unit step: written out here rather than taken from the
+// game's table, so that a wrong table shows.
+struct Muzzle {
+    game::Direction dir;
+    int x;
+    int y;
+    int dx;
+    int dy;
+};
+constexpr Muzzle MUZZLES[] = {
+    {game::Direction::up, 23, -7, 0, -1},
+    {game::Direction::down, 23, 23, 0, 1},
+    {game::Direction::left, -2, 8, -1, 0},
+    {game::Direction::right, 48, 8, 1, 0},
+};
+
+game::PlayerBullet fired_from(const game::Player& ship, game::Direction dir) {
+    for (const Muzzle& m : MUZZLES) {
+        if (m.dir == dir) return {ship.x + m.x, ship.y + m.y, m.dx, m.dy};
+    }
+    return {ship.x, ship.y, 0, 0};
+}
+
+std::optional<int> level_of_key(platform::KeyCode key) {
+    if (key == keys::NUM_1) return 1;
+    if (key == keys::NUM_2) return 2;
+    if (key == keys::NUM_3) return 3;
+    return std::nullopt;
+}
+
+// The frame's key-downs, each on the state the ones before it left: which of
+// them act by the key table, and what they leave for the frame's update.
+struct KeyWalk {
+    StateSnapshot base;  // the state before the update; the lists as a level start left them
+    bool level_started = false;
+    bool returned_to_select = false;
+    std::vector<game::PlayerBullet> fired;  // by Space, at the muzzle, in order
+    int bought = 0;
+
+    KeyWalk(const StateSnapshot& before, const std::vector<platform::Event>& events,
+            game::Millis frame_time)
+        : base(before) {
+        for (const platform::Event& event : events) {
+            if (event.kind == platform::Event::Kind::key_down) press(event.key, frame_time);
+        }
+    }
+
+    bool playing() const { return base.active && !base.shop_open; }
+
+    void reset_shop() {
+        base.amulets = 0;
+        base.hp = 1;
+        base.shop_open = false;
+    }
+
+    void press(platform::KeyCode key, game::Millis frame_time) {
+        const auto level = level_of_key(key);
+        const auto dir = game::fire_dir_for(key);
+        if (base.level == 0 && level) {
+            base.level = *level;
+            base.active = true;
+            base.score = 0;
+            reset_shop();
+            base.enemies.clear();
+            base.enemy_bullets.clear();
+            base.player_bullets.clear();
+            fired.clear();
+            base.spawn_timer = frame_time;
+            base.shoot_timer = frame_time;
+            base.player = game::Player{};
+            level_started = true;
+        } else if (base.level != 0 && dir && playing()) {
+            base.player.current_dir = *dir;
+        } else if (key == keys::R && !base.active && base.level != 0) {
+            base.level = 0;
+            reset_shop();
+            returned_to_select = true;
+        } else if (key == keys::SPACE && playing()) {
+            fired.push_back(fired_from(base.player, base.player.current_dir));
+        } else if (key == keys::P && base.active) {
+            base.shop_open = !base.shop_open;
+        } else if (key == keys::B && base.shop_open) {
+            if (base.score >= 50 && base.amulets < 10) {
+                base.score -= 50;
+                ++base.amulets;
+                ++bought;
+            }
+        } else if (key == keys::X && playing()) {
+            if (base.amulets > 0 && base.hp < 10) {
+                --base.amulets;
+                ++base.hp;
+            } else if (base.amulets == 0) {
+                --base.hp;
+            }
+            // The last hit point spent on X ends the game there and then.
+            if (base.hp <= 0) base.active = false;
+        }
+    }
+};
+
+bool inside_field(const game::PlayerBullet& b) {
+    return b.x >= -5 && b.x <= game::SCREEN_W && b.y >= -15 && b.y <= game::SCREEN_H;
+}
+
+bool bullet_meets(const game::PlayerBullet& b, int enemy_x, double enemy_y) {
+    return b.x < enemy_x + 40 && b.x + 5 > enemy_x && b.y < enemy_y + 30 && b.y + 15 > enemy_y;
+}
+
 struct Transition {
     const StateSnapshot& before;
     const StateSnapshot& after;
     GameState updated;
     const std::vector<platform::Event>& events;
+    game::Millis frame_time;
+    KeyWalk walk{before, events, frame_time};
+    const StateSnapshot& base = walk.base;
 
     bool played() const { return updated == GameState::playing; }
 
-    // A contact that leaves hit points empties all three lists at once.
-    bool cleared() const {
-        return played() && after.enemies.empty() && after.player_bullets.empty() &&
-               after.enemy_bullets.empty();
-    }
+    // A contact this frame: `handle_hit` timed a hit (the clock never runs
+    // back, so a new hit has a new time).
+    bool contact() const { return played() && after.hit_happened != before.hit_happened; }
 
-    // The level whose speeds moved the field: the one played before the frame,
-    // or the one chosen on it.
-    int level() const {
-        if (game::is_level(before.level)) return before.level;
-        return game::is_level(after.level) ? after.level : 1;
-    }
+    // A contact that leaves hit points empties all three lists at once.
+    bool cleared() const { return contact() && after.active; }
 
     double fall(game::EnemyType type) const {
-        return game::LEVELS(level()).enemy_speed_base * game::enemy_type(type).speed_mult;
+        const int level = game::is_level(base.level) ? base.level : 1;
+        return game::LEVELS(level).enemy_speed_base * game::enemy_type(type).speed_mult;
     }
 
-    std::string check_player() const {
-        const game::Player& was = before.player;
-        const game::Player& now = after.player;
-        const int step = game::PLAYER_SPEED;
-        if (played()) {
-            if (std::abs(now.x - was.x) > step || std::abs(now.y - was.y) > step) {
-                return say("ship jumped from (", was.x, ", ", was.y, ") to (", now.x, ", ", now.y,
-                           ") in one frame of play");
-            }
-        } else if (now.x != was.x || now.y != was.y) {
-            return say("ship moved from (", was.x, ", ", was.y, ") to (", now.x, ", ", now.y,
-                       ") on a frame without play (", game::state_name(updated), ")");
+    bool spawned() const { return played() && after.spawn_timer != base.spawn_timer; }
+
+    std::string check_state_flow() const {
+        const GameState expected = base.level == 0  ? GameState::level_select
+                                   : !base.active   ? GameState::game_over
+                                   : base.shop_open ? GameState::shop_open
+                                                    : GameState::playing;
+        if (updated != expected) {
+            return say("rule 'keys choose the state': the frame updated ", game::state_name(updated),
+                       ", but its keys leave ", game::state_name(expected));
+        }
+        if (after.level != base.level || after.shop_open != base.shop_open) {
+            return say("rule 'keys choose the state': level ", after.level, ", shop_open ",
+                       after.shop_open, " after the frame, but its keys leave level ", base.level,
+                       ", shop_open ", base.shop_open);
         }
         return "";
     }
 
-    std::string check_enemies(std::vector<int>& kill_scores) const {
-        bool unmoved_seen = false;
-        std::string order_fault;
+    std::string check_hit_points() const {
+        int hp = base.hp;
+        bool active = base.active;
+        if (contact()) {
+            if (after.hit_happened < frame_time) {
+                return say("rule 'a hit is timed by the clock': hit_happened ", after.hit_happened,
+                           " before the frame time ", frame_time);
+            }
+            if (hp >= 1) --hp;
+            if (hp <= 0) active = false;
+            if (active && !(after.enemies.empty() && after.enemy_bullets.empty() &&
+                            after.player_bullets.empty())) {
+                return say("rule 'a hit that leaves hit points empties the field': ",
+                           after.enemies.size(), " enemies, ", after.enemy_bullets.size(),
+                           " enemy bullets and ", after.player_bullets.size(),
+                           " player bullets after the hit");
+            }
+        } else if (after.hit_happened != before.hit_happened) {
+            return say("rule 'only a hit sets hit_happened': it went from ", before.hit_happened,
+                       " to ", after.hit_happened, " on a frame without play");
+        }
+        if (after.amulets != base.amulets || after.hp != hp) {
+            return say("rule 'hit points and amulets change only by X, B, a hit, a level start or "
+                       "R': hp_num ", before.hp, " -> ", after.hp, ", amulet_num ",
+                       before.amulets, " -> ", after.amulets, ", but the keys",
+                       contact() ? " and the hit" : "", " leave hp_num ", hp, ", amulet_num ",
+                       base.amulets);
+        }
+        if (after.active != active) {
+            return say("rule 'the game ends when the last hit point goes': game_active_flag ",
+                       after.active, " with hp_num ", after.hp);
+        }
+        return "";
+    }
+
+    std::string check_player() const {
+        const game::Player& was = base.player;
+        const game::Player& now = after.player;
+        const int step = game::PLAYER_SPEED;
+        if (played()) {
+            if (std::abs(now.x - was.x) > step || std::abs(now.y - was.y) > step) {
+                return say("rule 'the ship steps at most 7 per axis': ship jumped from (", was.x,
+                           ", ", was.y, ") to (", now.x, ", ", now.y, ") in one frame of play");
+            }
+        } else if (now.x != was.x || now.y != was.y) {
+            return say("rule 'the ship moves only in play': ship moved from (", was.x, ", ", was.y,
+                       ") to (", now.x, ", ", now.y, ") on a frame without play (",
+                       game::state_name(updated), ")");
+        }
+        if (now.current_dir != was.current_dir) {
+            return say("rule 'only arrow keys in play turn the ship': current_dir ",
+                       game::direction_name(now.current_dir), ", but the keys leave ",
+                       game::direction_name(was.current_dir));
+        }
+        return "";
+    }
+
+    std::string check_timers() const {
+        if (!played()) {
+            if (after.spawn_timer != base.spawn_timer || after.shoot_timer != base.shoot_timer) {
+                return say("rule 'the timers change only in play or at a level start': spawn timer ",
+                           base.spawn_timer, " -> ", after.spawn_timer, ", fire timer ",
+                           base.shoot_timer, " -> ", after.shoot_timer);
+            }
+            return "";
+        }
+        const game::Millis interval = game::LEVELS(base.level).spawn_interval;
+        const game::Millis since_spawn = frame_time - base.spawn_timer;
+        if (after.spawn_timer != base.spawn_timer && after.spawn_timer != frame_time) {
+            return say("rule 'a spawn sets the spawn timer to the frame time': spawn timer ",
+                       after.spawn_timer, " at frame time ", frame_time);
+        }
+        if (spawned() && since_spawn <= interval) {
+            return say("rule 'spawn interval': a spawn ", since_spawn,
+                       " ms after the last, but level ", base.level, " spawns only after more than ",
+                       interval, " ms");
+        }
+        if (!spawned() && since_spawn > interval) {
+            return say("rule 'spawn interval': ", since_spawn, " ms since the last spawn on level ",
+                       base.level, ", more than ", interval, ", and no spawn");
+        }
+        if (after.shoot_timer != base.shoot_timer && after.shoot_timer != frame_time) {
+            return say("rule 'a volley sets the fire timer to the frame time': fire timer ",
+                       after.shoot_timer, " at frame time ", frame_time);
+        }
+        return "";
+    }
+
+    std::string check_enemies(std::vector<int>& kill_scores, std::vector<game::Enemy>& hit,
+                              std::size_t& added) const {
         auto survives = [&](const game::Enemy& old, const game::Enemy& now) {
             if (old.x != now.x || old.type != now.type) return false;
             if (!played()) return same(old.y, now.y) && old.hp == now.hp;
             const bool moved = same(now.y, old.y + fall(old.type));
             const bool still = same(now.y, old.y) && now.hp == old.hp;
             if (!moved && !still) return false;
-            if (moved && now.hp != old.hp && now.hp != old.hp - 1) return false;
-            if (moved && unmoved_seen) return false;
-            if (still) unmoved_seen = true;
-            return true;
+            return !moved || now.hp == old.hp || now.hp == old.hp - 1;
         };
         std::size_t first_new = 0;
         std::vector<std::size_t> gone;
-        if (std::string fault = match_in_order("enemies_list", before.enemies, after.enemies,
-                                               survives, first_new, gone);
+        std::vector<std::pair<std::size_t, std::size_t>> kept;
+        if (std::string fault = match_in_order("enemies_list", base.enemies, after.enemies,
+                                               survives, first_new, gone, kept);
             !fault.empty()) {
-            return fault;
+            return say("rule 'enemies keep their order': ", fault);
         }
-        const std::size_t added = after.enemies.size() - first_new;
+        added = after.enemies.size() - first_new;
         if (!played() && (added > 0 || !gone.empty())) {
-            return say("enemies_list changed on a frame without play (", game::state_name(updated),
-                       "): ", gone.size(), " gone, ", added, " added");
+            return say("rule 'the field stands still outside play': enemies_list changed on a "
+                       "frame without play (", game::state_name(updated), "): ", gone.size(),
+                       " gone, ", added, " added");
         }
-        if (added > 1) return say("enemies_list grew by ", added, " in one frame; one spawn at most");
+        if (added > 1) {
+            return say("rule 'one spawn at most': enemies_list grew by ", added, " in one frame");
+        }
         for (std::size_t i = first_new; i < after.enemies.size(); ++i) {
             const game::Enemy& e = after.enemies[i];
             const double top = -game::ENEMY_H;
             if (!same(e.y, top) && !same(e.y, top + fall(e.type))) {
-                return say("new enemy ", i, " at y ", e.y, ", not where a spawn lands");
+                return say("rule 'a spawn lands at y -30 and falls once': new enemy ", i, " at y ",
+                           e.y);
             }
+            if (e.hp < game::enemy_type(e.type).health) hit.push_back(e);
+        }
+        if (added > 0 && !spawned()) {
+            return say("rule 'enemies come only by a spawn': a new enemy, but the spawn timer "
+                       "stayed at ", base.spawn_timer);
+        }
+        // Once a contact ends the pass, the enemies after the one that
+        // touched the ship are neither moved nor hit; before it, every enemy
+        // falls by its step.
+        bool unmoved_seen = false;
+        for (const auto& [j, i] : kept) {
+            const game::Enemy& old = base.enemies[j];
+            const game::Enemy& now = after.enemies[i];
+            const bool still = played() && same(now.y, old.y);
+            if (still && !contact()) {
+                return say("rule 'enemies fall every frame of play': enemy ", i, " (",
+                           game::enemy_type_name(old.type), ") stayed at y ", old.y,
+                           " instead of falling by ", fall(old.type), " with no contact");
+            }
+            if (still) unmoved_seen = true;
+            if (!still && unmoved_seen) {
+                return say("rule 'a contact ends the enemy pass': enemy ", i,
+                           " moved after an enemy that did not");
+            }
+            if (now.hp < old.hp) hit.push_back(now);
         }
         // Gone without leaving the field: destroyed by a hit, which needs its
         // last hit point, or swept away with everything else after a contact.
         for (std::size_t j : gone) {
-            const game::Enemy& e = before.enemies[j];
+            const game::Enemy& e = base.enemies[j];
             if (e.y + fall(e.type) > game::SCREEN_H) continue;
-            if (e.hp == 1) {
-                kill_scores.push_back(game::enemy_type(e.type).score);
-            } else if (!cleared()) {
-                return say("enemy ", j, " (", game::enemy_type_name(e.type), ", hp ", e.hp,
+            if (cleared()) {
+                if (e.hp == 1) kill_scores.push_back(game::enemy_type(e.type).score);
+                continue;
+            }
+            if (e.hp != 1) {
+                return say("rule 'an enemy goes only below the window or at its last hit point': "
+                           "enemy ", j, " (", game::enemy_type_name(e.type), ", hp ", e.hp,
                            ") vanished inside the field");
             }
+            kill_scores.push_back(game::enemy_type(e.type).score);
+            game::Enemy moved = e;
+            moved.y += fall(e.type);
+            moved.hp = 0;
+            hit.push_back(moved);
         }
         return "";
     }
 
-    std::string check_player_bullets() const {
+    // Every hit uses up the bullet that made it, and a bullet leaves the
+    // field's inside only by a hit.
+    std::string check_player_bullets(const std::vector<game::Enemy>& hit,
+                                     std::size_t enemies_added) const {
+        const int step = played() ? game::PLAYER_BULLET_SPEED : 0;
+        auto moved = [step](game::PlayerBullet b) {
+            b.x += b.dx * step;
+            b.y += b.dy * step;
+            return b;
+        };
         auto survives = [&](const game::PlayerBullet& old, const game::PlayerBullet& now) {
-            if (old.dx != now.dx || old.dy != now.dy) return false;
-            const int step = played() ? game::PLAYER_BULLET_SPEED : 0;
-            return now.x == old.x + old.dx * step && now.y == old.y + old.dy * step;
+            return old.dx == now.dx && old.dy == now.dy && moved(old) == now;
         };
         std::size_t first_new = 0;
         std::vector<std::size_t> gone;
-        if (std::string fault = match_in_order("player_bullets_list", before.player_bullets,
-                                               after.player_bullets, survives, first_new, gone);
+        std::vector<std::pair<std::size_t, std::size_t>> kept;
+        if (std::string fault = match_in_order("player_bullets_list", base.player_bullets,
+                                               after.player_bullets, survives, first_new, gone,
+                                               kept);
             !fault.empty()) {
-            return fault;
-        }
-        const std::size_t added = after.player_bullets.size() - first_new;
-        const std::size_t fired = count_keys(events, keys::SPACE);
-        if (added > fired) {
-            return say("player_bullets_list gained ", added, " records from ", fired,
-                       " presses of Space");
+            return say("rule 'player bullets keep their order': ", fault);
         }
         if (!played() && !gone.empty()) {
-            return say("player_bullets_list lost ", gone.size(), " records on a frame without play");
+            return say("rule 'the field stands still outside play': player_bullets_list lost ",
+                       gone.size(), " records on a frame without play");
+        }
+        // The new records are the frame's shots, from the muzzle, in order;
+        // the shots not among them went this frame.
+        std::vector<game::PlayerBullet> vanished;
+        for (std::size_t j : gone) vanished.push_back(moved(base.player_bullets[j]));
+        std::size_t shot = 0;
+        for (std::size_t i = first_new; i < after.player_bullets.size(); ++i) {
+            const game::PlayerBullet& now = after.player_bullets[i];
+            while (shot < walk.fired.size() && !(moved(walk.fired[shot]) == now)) {
+                vanished.push_back(moved(walk.fired[shot++]));
+            }
+            if (shot == walk.fired.size()) {
+                const game::Player& ship = base.player;
+                return say("rule 'a shot starts at the muzzle of the ship's direction': new player "
+                           "bullet ", i, " at (", now.x, ", ", now.y, ") stepping (", now.dx, ", ",
+                           now.dy, "), but ", walk.fired.size(), " presses of Space from (",
+                           ship.x, ", ", ship.y, ") facing ",
+                           game::direction_name(ship.current_dir), " explain no such bullet");
+            }
+            ++shot;
+        }
+        while (shot < walk.fired.size()) vanished.push_back(moved(walk.fired[shot++]));
+        if (cleared()) return "";
+        std::erase_if(vanished, [](const game::PlayerBullet& b) { return !inside_field(b); });
+        std::vector<bool> used(vanished.size(), false);
+        for (const game::Enemy& e : hit) {
+            bool met = false;
+            for (std::size_t k = 0; k < vanished.size() && !met; ++k) {
+                if (!used[k] && bullet_meets(vanished[k], e.x, e.y)) used[k] = met = true;
+            }
+            if (!met) {
+                return say("rule 'a hit uses up its bullet': enemy at (", e.x, ", ", e.y, ") (",
+                           game::enemy_type_name(e.type), ") lost a hit point, but no bullet "
+                           "that met it went");
+            }
+        }
+        // An enemy spawned this frame can be hit and destroyed in it, never
+        // listed; its box is at the top, its x unknown.
+        bool unseen_spawn = spawned() && enemies_added == 0;
+        for (std::size_t k = 0; k < vanished.size(); ++k) {
+            if (used[k]) continue;
+            const game::PlayerBullet& b = vanished[k];
+            if (unseen_spawn && b.y < 5 && b.y + 15 > -30) {
+                unseen_spawn = false;
+                continue;
+            }
+            return say("rule 'a bullet leaves the field only by a hit or its edge': player "
+                       "bullet at (", b.x, ", ", b.y, ") went inside the field without a hit");
         }
         return "";
     }
 
-    std::string check_enemy_bullets() const {
+    std::string check_enemy_bullets(std::size_t enemies_added) const {
         auto survives = [&](const game::EnemyBullet& old, const game::EnemyBullet& now) {
             if (old.type != now.type || !same(old.x, now.x)) return false;
             const int step = played() ? game::enemy_type(old.type).bullet_speed : 0;
@@ -230,42 +520,110 @@ struct Transition {
         };
         std::size_t first_new = 0;
         std::vector<std::size_t> gone;
-        if (std::string fault = match_in_order("enemy_bullets_list", before.enemy_bullets,
-                                               after.enemy_bullets, survives, first_new, gone);
+        std::vector<std::pair<std::size_t, std::size_t>> kept;
+        if (std::string fault = match_in_order("enemy_bullets_list", base.enemy_bullets,
+                                               after.enemy_bullets, survives, first_new, gone,
+                                               kept);
             !fault.empty()) {
-            return fault;
+            return say("rule 'enemy bullets keep their order': ", fault);
         }
         const std::size_t added = after.enemy_bullets.size() - first_new;
         if (!played() && (added > 0 || !gone.empty())) {
-            return say("enemy_bullets_list changed on a frame without play");
+            return say("rule 'the field stands still outside play': enemy_bullets_list changed on "
+                       "a frame without play");
         }
-        if (added > 2) return say("enemy_bullets_list grew by ", added, "; one volley is at most 2");
+        if (!cleared()) {
+            for (std::size_t j : gone) {
+                const game::EnemyBullet& b = base.enemy_bullets[j];
+                if (b.y + game::enemy_type(b.type).bullet_speed <= game::SCREEN_H) {
+                    return say("rule 'an enemy bullet goes only below the window': enemy bullet ",
+                               j, " at y ", b.y, " vanished");
+                }
+            }
+        }
+        if (added > 2) {
+            return say("rule 'one volley at most': enemy_bullets_list grew by ", added,
+                       "; a volley is at most 2");
+        }
         for (std::size_t i = first_new; i < after.enemy_bullets.size(); ++i) {
             if (!game::enemy_type(after.enemy_bullets[i].type).can_shoot) {
-                return say("enemy bullet ", i, " of type ",
-                           game::enemy_type_name(after.enemy_bullets[i].type),
+                return say("rule 'only blue and white enemies shoot': enemy bullet ", i,
+                           " of type ", game::enemy_type_name(after.enemy_bullets[i].type),
                            ", which cannot shoot");
             }
+        }
+        return check_volley(first_new, enemies_added);
+    }
+
+    // One shared fire timer: the first enemy in list order whose type's
+    // interval has passed fires, and only then.
+    std::string check_volley(std::size_t first_new, std::size_t enemies_added) const {
+        if (!played()) return "";
+        const game::Millis since = frame_time - base.shoot_timer;
+        std::vector<game::Enemy> candidates = base.enemies;
+        if (enemies_added > 0) {
+            game::Enemy spawn = after.enemies.back();
+            spawn.y = -game::ENEMY_H;
+            candidates.push_back(spawn);
+        }
+        const game::Enemy* shooter = nullptr;
+        for (const game::Enemy& e : candidates) {
+            const auto& kind = game::enemy_type(e.type);
+            if (kind.can_shoot && since > static_cast<game::Millis>(kind.shoot_interval)) {
+                shooter = &e;
+                break;
+            }
+        }
+        const bool volley = after.shoot_timer != base.shoot_timer;
+        const bool new_shots = first_new < after.enemy_bullets.size();
+        if (new_shots && !volley) {
+            return say("rule 'fire interval': new enemy bullets, but the fire timer stayed at ",
+                       base.shoot_timer);
+        }
+        if (volley && since <= 1000) {
+            return say("rule 'fire interval': a volley ", since,
+                       " ms after the last, but no enemy fires within 1000 ms");
+        }
+        if (shooter != nullptr && !volley) {
+            return say("rule 'fire interval': ", since, " ms since the last volley, past the ",
+                       game::enemy_type(shooter->type).shoot_interval, " ms of the ",
+                       game::enemy_type_name(shooter->type), " enemy at x ", shooter->x,
+                       ", and no volley");
+        }
+        if (!new_shots || shooter == nullptr) return "";
+        // The first shooter's muzzle: one shot at x + 18, or two at x + 13 and
+        // x + 23, from its bottom edge, moved once.
+        const auto& kind = game::enemy_type(shooter->type);
+        std::vector<game::EnemyBullet> expected;
+        const std::vector<double> offsets =
+            kind.bullet_count == 2 ? std::vector<double>{13.0, 23.0} : std::vector<double>{18.0};
+        for (double offset : offsets) {
+            const double y = shooter->y + game::ENEMY_H + kind.bullet_speed;
+            if (y <= game::SCREEN_H) expected.push_back({shooter->x + offset, y, shooter->type});
+        }
+        const std::vector<game::EnemyBullet> got(after.enemy_bullets.begin() +
+                                                     static_cast<std::ptrdiff_t>(first_new),
+                                                 after.enemy_bullets.end());
+        const bool match = got.size() == expected.size() &&
+                           std::equal(got.begin(), got.end(), expected.begin(),
+                                      [](const game::EnemyBullet& a, const game::EnemyBullet& b) {
+                                          return a.type == b.type && same(a.x, b.x) &&
+                                                 same(a.y, b.y);
+                                      });
+        if (!match) {
+            return say("rule 'a volley leaves the first enemy that may fire': ", got.size(),
+                       " new enemy bullets, first at (", got[0].x, ", ", got[0].y, "), but the ",
+                       game::enemy_type_name(shooter->type), " enemy at (", shooter->x, ", ",
+                       shooter->y, ") fires ", expected.size(), " from its muzzle");
         }
         return "";
     }
 
     std::string check_score(const std::vector<int>& kill_scores) const {
-        const int change = after.score - before.score;
-        const int presses = static_cast<int>(count_keys(events, keys::B));
-        int fewest = 0;
-        int most = presses;
-        // R empties the amulets; otherwise each amulet gained was bought, and
-        // each one lost went to an X.
-        if (count_keys(events, keys::R) == 0) {
-            const int gained = after.amulets - before.amulets;
-            const int uses = static_cast<int>(count_keys(events, keys::X));
-            fewest = std::max(fewest, gained);
-            most = std::min(most, gained + uses);
-        }
+        const int change = after.score - base.score;
         // An enemy can spawn and die on the same frame, never listed between.
         std::vector<int> unseen;
-        if (played()) {
+        if (spawned()) {
             for (const auto& kind : game::ENEMY_TYPES) {
                 if (kind.health == 1) unseen.push_back(kind.score);
             }
@@ -277,40 +635,55 @@ struct Transition {
             for (int score : kill_scores) sure += score;
         }
         const std::vector<int> maybe = cleared() ? kill_scores : std::vector<int>{};
-        for (int bought = fewest; bought <= most; ++bought) {
-            if (reachable(change + bought * game::amulet_price - sure, maybe, unseen)) return "";
-        }
-        return say("score went from ", before.score, " to ", after.score,
-                   ", which no set of kills (", kill_scores.size(),
-                   " enemies gone with 1 hp) and purchases (", presses, " presses of B) explains");
+        if (reachable(change - sure, maybe, unseen)) return "";
+        return say("rule 'the score moves only by kills and purchases': score went from ",
+                   before.score, " to ", after.score, ", which no set of kills (",
+                   kill_scores.size(), " enemies gone with 1 hp) and purchases (", walk.bought,
+                   " made by ", count_keys(events, keys::B), " presses of B) explains");
     }
 
     std::string check() const {
+        if (std::string fault = check_state_flow(); !fault.empty()) return fault;
+        if (std::string fault = check_hit_points(); !fault.empty()) return fault;
         if (std::string fault = check_player(); !fault.empty()) return fault;
+        if (std::string fault = check_timers(); !fault.empty()) return fault;
         std::vector<int> kill_scores;
-        if (before.level != 0 || !before.enemies.empty()) {
-            if (std::string fault = check_enemies(kill_scores); !fault.empty()) return fault;
+        std::vector<game::Enemy> hit;
+        std::size_t enemies_added = 0;
+        if (base.level != 0 || !base.enemies.empty()) {
+            if (std::string fault = check_enemies(kill_scores, hit, enemies_added); !fault.empty()) {
+                return fault;
+            }
         } else if (!after.enemies.empty()) {
-            return "enemies listed although no level was being played";
+            return "rule 'enemies only in a level': enemies listed although no level was being "
+                   "played";
         }
-        if (std::string fault = check_player_bullets(); !fault.empty()) return fault;
-        if (std::string fault = check_enemy_bullets(); !fault.empty()) return fault;
-        return check_score(kill_scores);
+        if (std::string fault = check_score(kill_scores); !fault.empty()) return fault;
+        if (std::string fault = check_player_bullets(hit, enemies_added); !fault.empty()) {
+            return fault;
+        }
+        return check_enemy_bullets(enemies_added);
     }
 };
-
-bool has_level_key(const std::vector<platform::Event>& events) {
-    return count_keys(events, keys::NUM_1) + count_keys(events, keys::NUM_2) +
-               count_keys(events, keys::NUM_3) >
-           0;
-}
 
 }  // namespace
 
 StateSnapshot StateSnapshot::of(const game::Game& game, const game::ShopState& shop) {
-    return {game.enemies_list,  game.player_bullets_list, game.enemy_bullets_list,
-            game.game_player,   game.score_num,           shop.amulet_num,
-            game.current_level_num, game.game_active_flag};
+    StateSnapshot s;
+    s.enemies = game.enemies_list;
+    s.player_bullets = game.player_bullets_list;
+    s.enemy_bullets = game.enemy_bullets_list;
+    s.player = game.game_player;
+    s.score = game.score_num;
+    s.amulets = shop.amulet_num;
+    s.hp = shop.hp_num;
+    s.level = game.current_level_num;
+    s.active = game.game_active_flag;
+    s.shop_open = shop.shop_open;
+    s.spawn_timer = game.enemy_spawn_timer_num;
+    s.shoot_timer = game.enemy_shoot_timer_num;
+    s.hit_happened = game.hit_happened;
+    return s;
 }
 
 std::string check_state(const game::Game& game, const game::ShopState& shop) {
@@ -340,29 +713,22 @@ std::string check_state(const game::Game& game, const game::ShopState& shop) {
 
 std::string check_transition(const StateSnapshot& before, const game::Game& game,
                              const game::ShopState& shop, GameState updated,
-                             const std::vector<platform::Event>& events) {
+                             const std::vector<platform::Event>& events, game::Millis frame_time) {
     const StateSnapshot after = StateSnapshot::of(game, shop);
-    std::string fault = Transition{before, after, updated, events}.check();
-    if (fault.empty() || !has_level_key(events)) return fault;
-    // A level start empties the lists, zeroes the score and the amulets and
-    // puts the ship back at its start: judge the frame from there instead.
-    const StateSnapshot fresh = StateSnapshot::of(game::Game{}, game::ShopState{});
-    StateSnapshot started = fresh;
-    started.level = game.current_level_num != 0 ? game.current_level_num : before.level;
-    if (started.level == 0) started.level = 1;
-    started.active = true;
-    if (Transition{started, after, updated, events}.check().empty()) return "";
-    return fault;
+    return Transition{before, after, updated, events, frame_time}.check();
 }
 
 std::string InvariantChecker::check(const game::Game& game, GameState updated,
-                                    const std::vector<platform::Event>& events) {
+                                    const std::vector<platform::Event>& events,
+                                    game::Millis frame_time) {
     if (!have_previous_) {
         previous_ = StateSnapshot::of(game::Game{}, game::ShopState{});
         have_previous_ = true;
     }
     std::string fault = check_state(game, game::shop_state);
-    if (fault.empty()) fault = check_transition(previous_, game, game::shop_state, updated, events);
+    if (fault.empty()) {
+        fault = check_transition(previous_, game, game::shop_state, updated, events, frame_time);
+    }
     previous_ = StateSnapshot::of(game, game::shop_state);
     return fault;
 }

@@ -19,8 +19,13 @@ struct StateSnapshot {
     game::Player player;
     int score = 0;
     int amulets = 0;
+    int hp = 1;
     int level = 0;
     bool active = false;
+    bool shop_open = false;
+    game::Millis spawn_timer = 0;
+    game::Millis shoot_timer = 0;
+    game::Millis hit_happened = 0;
 
     static StateSnapshot of(const game::Game& game, const game::ShopState& shop);
 };
@@ -30,25 +35,38 @@ struct StateSnapshot {
 // ship's grid and bounds and the enemies' places.
 std::string check_state(const game::Game& game, const game::ShopState& shop);
 
-// Rules between the state before a frame and the state after it:
+// Rules between the state before a frame and the state after it. The frame's
+// key-downs are walked first, each on the state the ones before it left (a
+// level start, R, P, B, X, Space, the arrows), and the update is judged from
+// what they leave:
+//  - the state updated is the one the keys leave;
+//  - hit points and amulets change only by X, B, a hit (one hit point) or a
+//    level start or R (back to 1 and 0); the game ends when they run out;
+//  - the spawn timer moves to the frame time exactly when an enemy spawns,
+//    which is when more than the level's interval has passed, and the fire
+//    timer likewise for a volley, which comes from the first enemy whose
+//    type's interval has passed, at its muzzle;
 //  - every list keeps its survivors in their order, each moved exactly as one
-//    frame moves it (or not at all, where the frame does not update play), and
-//    new records come only at the end;
-//  - the score moves only by the scores of enemies destroyed this frame and
-//    by 50 for each amulet bought (at most one per B pressed).
-// `updated` is the state the frame updated (what `run_frame` returned) and
-// `events` the frame's events. A level start on the frame is judged against a
-// fresh game instead, since it empties the lists and zeroes the score.
+//    frame moves it; enemies stay unmoved only after a contact ended the
+//    pass; new records come only at the end: at most one spawned enemy, one
+//    volley, and the frame's shots from the muzzle of the ship's direction;
+//  - an enemy loses a hit point only to a player bullet that met it and went,
+//    and a player bullet goes inside the field only by such a hit;
+//  - the score moves only by the scores of enemies destroyed and by 50 for
+//    each amulet bought.
+// `updated` is the state the frame updated (what `run_frame` returned),
+// `events` the frame's events and `frame_time` its time. A broken rule is
+// named in the message: "rule 'spawn interval': ...".
 std::string check_transition(const StateSnapshot& before, const game::Game& game,
                              const game::ShopState& shop, game::GameState updated,
-                             const std::vector<platform::Event>& events);
+                             const std::vector<platform::Event>& events, game::Millis frame_time);
 
 // Both checks, frame after frame, remembering the state after each.
 class InvariantChecker {
 public:
     // Judges the state after a frame. Returns "" when every rule holds.
     std::string check(const game::Game& game, game::GameState updated,
-                      const std::vector<platform::Event>& events);
+                      const std::vector<platform::Event>& events, game::Millis frame_time);
     // The next frame belongs to a new run of the game (a fresh `Game`).
     void restart() { have_previous_ = false; }
 
