@@ -411,6 +411,7 @@ struct StepCase {
     std::uint64_t time;
     std::vector<KeyCode> held;
     std::function<void(const Driver&)> expect;
+    friend void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const StepCase STEP_CASES[] = {
