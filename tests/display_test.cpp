@@ -31,7 +31,7 @@ struct FitCase {
 };
 
 // The largest 4 x 3 rectangle of whole pixels that fits, centred.
-const FitCase kFitCases[] = {
+const FitCase FIT_CASES[] = {
     {"same_size", 800, 600, {0, 0, 800, 600}},
     {"twice", 1600, 1200, {0, 0, 1600, 1200}},
     {"three_times", 2400, 1800, {0, 0, 2400, 1800}},
@@ -57,7 +57,7 @@ TEST_P(FitFrameTest, KeepsTheShapeCentredInTheDrawable) {
     EXPECT_EQ(platform::fit_frame(800, 600, c.drawable_w, c.drawable_h), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FitFrameTest, ::testing::ValuesIn(kFitCases),
+INSTANTIATE_TEST_SUITE_P(Table, FitFrameTest, ::testing::ValuesIn(FIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NearestCase {
@@ -68,7 +68,7 @@ struct NearestCase {
     int expected;
 };
 
-const NearestCase kNearestCases[] = {
+const NearestCase NEAREST_CASES[] = {
     {"identity_first", 800, 800, 0, 0},
     {"identity_last", 800, 800, 799, 799},
     {"twice_first_pair", 800, 1600, 1, 0},
@@ -90,7 +90,7 @@ TEST_P(NearestSourceTest, ShowsThePixelUnderTheCentre) {
     EXPECT_EQ(platform::nearest_source(c.i, c.source, c.target), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NearestSourceTest, ::testing::ValuesIn(kNearestCases),
+INSTANTIATE_TEST_SUITE_P(Table, NearestSourceTest, ::testing::ValuesIn(NEAREST_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SpreadCase {
@@ -103,7 +103,7 @@ struct SpreadCase {
 // Enlarged, every frame pixel shows, each over the same number of window
 // pixels at a whole-number scale and over one of two neighbouring numbers in
 // between: no frame column or row is lost, none is widened by more than one.
-const SpreadCase kSpreadCases[] = {
+const SpreadCase SPREAD_CASES[] = {
     {"identity", 800, 1, 1},
     {"twice", 1600, 2, 2},
     {"thrice", 2400, 3, 3},
@@ -131,7 +131,7 @@ TEST_P(NearestSpreadTest, EveryFramePixelShowsEvenly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NearestSpreadTest, ::testing::ValuesIn(kSpreadCases),
+INSTANTIATE_TEST_SUITE_P(Table, NearestSpreadTest, ::testing::ValuesIn(SPREAD_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -141,8 +141,8 @@ using platform::Event;
 using platform::InjectedEvent;
 namespace keys = platform::keys;
 
-constexpr platform::KeyCode kF11 = keys::F11;
-constexpr platform::KeyCode kReturn = keys::RETURN;
+constexpr platform::KeyCode F11 = keys::F11;
+constexpr platform::KeyCode RETURN = keys::RETURN;
 
 struct Raw {
     enum class Kind { key, alt_key, event };
@@ -155,7 +155,7 @@ Raw key(platform::KeyCode k) { return {Raw::Kind::key, k}; }
 Raw alt_key(platform::KeyCode k) { return {Raw::Kind::alt_key, k}; }
 Raw event(InjectedEvent e) { return {Raw::Kind::event, 0, e}; }
 
-const Event kFocusLost{Event::Kind::focus_lost, 0};
+const Event FOCUS_LOST{Event::Kind::focus_lost, 0};
 Event down(platform::KeyCode k) { return {Event::Kind::key_down, k}; }
 
 struct WindowEventCase {
@@ -164,20 +164,20 @@ struct WindowEventCase {
     std::vector<Event> expected;
 };
 
-const WindowEventCase kWindowEventCases[] = {
-    {"focus_lost_kept", {event(InjectedEvent::focus_lost)}, {kFocusLost}},
+const WindowEventCase WINDOW_EVENT_CASES[] = {
+    {"focus_lost_kept", {event(InjectedEvent::focus_lost)}, {FOCUS_LOST}},
     // Coming back changes nothing: the player closes the shop with P.
     {"focus_gained_dropped", {event(InjectedEvent::focus_gained)}, {}},
     // The window's keys reach no rule of the game.
-    {"f11_taken_by_the_window", {key(kF11)}, {}},
-    {"alt_f11_taken_by_the_window", {alt_key(kF11)}, {}},
-    {"alt_enter_taken_by_the_window", {alt_key(kReturn)}, {}},
-    {"enter_alone_kept", {key(kReturn)}, {down(kReturn)}},
+    {"f11_taken_by_the_window", {key(F11)}, {}},
+    {"alt_f11_taken_by_the_window", {alt_key(F11)}, {}},
+    {"alt_enter_taken_by_the_window", {alt_key(RETURN)}, {}},
+    {"enter_alone_kept", {key(RETURN)}, {down(RETURN)}},
     {"alt_p_kept", {alt_key(keys::P)}, {down(keys::P)}},
     {"order_kept",
-     {key(keys::NUM_1), event(InjectedEvent::focus_lost), key(kF11),
-      event(InjectedEvent::focus_gained), key(keys::P), alt_key(kReturn), key(keys::ESCAPE)},
-     {down(keys::NUM_1), kFocusLost, down(keys::P), down(keys::ESCAPE)}},
+     {key(keys::NUM_1), event(InjectedEvent::focus_lost), key(F11),
+      event(InjectedEvent::focus_gained), key(keys::P), alt_key(RETURN), key(keys::ESCAPE)},
+     {down(keys::NUM_1), FOCUS_LOST, down(keys::P), down(keys::ESCAPE)}},
 };
 
 class WindowEventTest : public ::testing::TestWithParam<WindowEventCase> {};
@@ -196,7 +196,7 @@ TEST_P(WindowEventTest, KeepsFocusLossAndTakesTheWindowsKeys) {
     EXPECT_EQ(platform::poll_events(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WindowEventTest, ::testing::ValuesIn(kWindowEventCases),
+INSTANTIATE_TEST_SUITE_P(Table, WindowEventTest, ::testing::ValuesIn(WINDOW_EVENT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

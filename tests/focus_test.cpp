@@ -17,10 +17,10 @@ using support::Driver;
 using support::key_down;
 namespace keys = platform::keys;
 
-const Event kFocusLost{Event::Kind::focus_lost, 0};
-constexpr std::uint64_t kTestFrameTime = 1048;
-const std::string kTip = "You have no amulet!";
-constexpr std::uint64_t kTipTime = 1040;
+const Event FOCUS_LOST{Event::Kind::focus_lost, 0};
+constexpr std::uint64_t TEST_FRAME_TIME = 1048;
+const std::string TIP = "You have no amulet!";
+constexpr std::uint64_t TIP_TIME = 1040;
 
 // Real frames into `state`, then a field with something in it that would
 // move, and a tip on show, so that any change by the event shows.
@@ -40,8 +40,8 @@ void enter(Driver& d, GameState state) {
     }
     d.game.score_num = 60;
     shop_state.amulet_num = 1;
-    shop_state.tip_text = kTip;
-    shop_state.tip_show_time = kTipTime;
+    shop_state.tip_text = TIP;
+    shop_state.tip_show_time = TIP_TIME;
     ASSERT_EQ(game::current_state(d.game), state);
 }
 
@@ -61,16 +61,16 @@ std::string name_of(const FocusRow& row) {
 
 void PrintTo(const FocusRow& row, std::ostream* out) { *out << name_of(row); }
 
-const FocusRow kRows[] = {
-    {GameState::level_select, {kFocusLost}, GameState::level_select, false, kTip},
-    {GameState::playing, {kFocusLost}, GameState::shop_open, true, ""},
-    {GameState::shop_open, {kFocusLost}, GameState::shop_open, true, kTip},
-    {GameState::game_over, {kFocusLost}, GameState::game_over, false, kTip},
+const FocusRow FOCUS_CASES[] = {
+    {GameState::level_select, {FOCUS_LOST}, GameState::level_select, false, TIP},
+    {GameState::playing, {FOCUS_LOST}, GameState::shop_open, true, ""},
+    {GameState::shop_open, {FOCUS_LOST}, GameState::shop_open, true, TIP},
+    {GameState::game_over, {FOCUS_LOST}, GameState::game_over, false, TIP},
     // Events act in order: P after the focus loss closes the shop again ...
-    {GameState::playing, {kFocusLost, key_down(keys::P)}, GameState::playing, false, ""},
+    {GameState::playing, {FOCUS_LOST, key_down(keys::P)}, GameState::playing, false, ""},
     // ... and a focus loss after P finds the shop open and leaves it so.
-    {GameState::playing, {key_down(keys::P), kFocusLost}, GameState::shop_open, true, ""},
-    {GameState::playing, {kFocusLost, kFocusLost}, GameState::shop_open, true, ""},
+    {GameState::playing, {key_down(keys::P), FOCUS_LOST}, GameState::shop_open, true, ""},
+    {GameState::playing, {FOCUS_LOST, FOCUS_LOST}, GameState::shop_open, true, ""},
 };
 
 class FocusLostTest : public ::testing::TestWithParam<FocusRow> {};
@@ -83,12 +83,12 @@ TEST_P(FocusLostTest, OpensTheShopOnlyDuringPlay) {
     const int hp_before = shop_state.hp_num;
 
     // D is held: a Playing frame would move the ship.
-    const GameState drawn = d.frame(kTestFrameTime, {keys::D}, row.events);
+    const GameState drawn = d.frame(TEST_FRAME_TIME, {keys::D}, row.events);
 
     EXPECT_EQ(drawn, row.drawn);
     EXPECT_EQ(shop_state.shop_open, row.shop_open);
     EXPECT_EQ(shop_state.tip_text, row.tip_text);
-    EXPECT_EQ(shop_state.tip_show_time, kTipTime);
+    EXPECT_EQ(shop_state.tip_show_time, TIP_TIME);
     EXPECT_EQ(shop_state.amulet_num, 1);
     EXPECT_EQ(shop_state.hp_num, hp_before);
     EXPECT_EQ(d.game.current_level_num, before.current_level_num);
@@ -114,7 +114,7 @@ TEST_P(FocusLostTest, OpensTheShopOnlyDuringPlay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FocusLostTest, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Table, FocusLostTest, ::testing::ValuesIn(FOCUS_CASES),
                          [](const auto& info) { return name_of(info.param); });
 
 // Back in play after the pause, the game goes on from where it stood.
@@ -122,7 +122,7 @@ TEST(FocusLost, PlayResumesWithPFromWhereItStopped) {
     Driver d;
     enter(d, GameState::playing);
     const int x = d.game.game_player.x;
-    ASSERT_EQ(d.frame(kTestFrameTime, {keys::D}, {kFocusLost}), GameState::shop_open);
+    ASSERT_EQ(d.frame(TEST_FRAME_TIME, {keys::D}, {FOCUS_LOST}), GameState::shop_open);
     ASSERT_EQ(d.frame(1064, {keys::D}), GameState::shop_open);
     EXPECT_EQ(d.game.game_player.x, x);
     ASSERT_EQ(d.frame(1080, {keys::D}, {key_down(keys::P)}), GameState::playing);

@@ -59,12 +59,13 @@ struct PadCase {
 };
 void PrintTo(const PadCase& c, std::ostream* out) { *out << c.name; }
 
-const std::vector<KeyCode> kA = {keys::SPACE, keys::B, keys::NUM_1};
+// The three key-downs that button A gives: fire, buy and level 1.
+const std::vector<KeyCode> A_KEYS = {keys::SPACE, keys::B, keys::NUM_1};
 
-const PadCase kPadCases[] = {
+const PadCase PAD_CASES[] = {
     {"a_gives_its_keys_once_per_press",
-     {connect(1), down(1, PadButton::a, kA), down(1, PadButton::a, {}), up(1, PadButton::a),
-      down(1, PadButton::a, kA)}},
+     {connect(1), down(1, PadButton::a, A_KEYS), down(1, PadButton::a, {}), up(1, PadButton::a),
+      down(1, PadButton::a, A_KEYS)}},
     {"each_button_gives_its_keys",
      {connect(1), down(1, PadButton::b, {keys::NUM_2}), down(1, PadButton::x, {keys::NUM_3}),
       down(1, PadButton::y, {keys::X}), down(1, PadButton::start, {keys::P}),
@@ -137,7 +138,7 @@ const PadCase kPadCases[] = {
      {connect(1), connect(2), down(1, PadButton::dpad_left, {}, {keys::A}),
       down(2, PadButton::dpad_right, {}, {keys::A, keys::D}),
       // Pad 1's A held does not hold back pad 2's.
-      down(1, PadButton::a, kA, {keys::A, keys::D}), down(2, PadButton::a, kA, {keys::A, keys::D}),
+      down(1, PadButton::a, A_KEYS, {keys::A, keys::D}), down(2, PadButton::a, A_KEYS, {keys::A, keys::D}),
       axis(2, PadAxis::left_x, -20000, {}, {keys::A, keys::D}),
       up(1, PadButton::dpad_left, {keys::A, keys::D}), up(2, PadButton::dpad_right, {keys::A}),
       // The same direction from both: one key, released only when both let go.
@@ -152,13 +153,13 @@ const PadCase kPadCases[] = {
       disconnect(1, {keys::S}),
       // Its late release changes nothing; connected again it starts afresh.
       up(1, PadButton::dpad_up, {keys::S}), connect(1, {keys::S}),
-      down(1, PadButton::a, kA, {keys::S}), disconnect(2), disconnect(1)}},
+      down(1, PadButton::a, A_KEYS, {keys::S}), disconnect(2), disconnect(1)}},
     {"focus_loss_releases_until_let_go",
      {connect(1), down(1, PadButton::dpad_up, {}, {keys::W}),
       axis(1, PadAxis::left_x, 25000, {}, {keys::W, keys::D}),
       axis(1, PadAxis::right_y, -25000, {keys::UP}, {keys::W, keys::D}),
       axis(1, PadAxis::right_trigger, 30000, {keys::SPACE}, {keys::W, keys::D}),
-      down(1, PadButton::a, kA, {keys::W, keys::D}), focus_lost(),
+      down(1, PadButton::a, A_KEYS, {keys::W, keys::D}), focus_lost(),
       // Still pushed: nothing comes back until it is let go and pushed again.
       axis(1, PadAxis::left_x, 30000, {}), axis(1, PadAxis::right_y, -30000, {}),
       axis(1, PadAxis::right_x, 30000, {}), axis(1, PadAxis::right_trigger, 32767, {}),
@@ -167,7 +168,7 @@ const PadCase kPadCases[] = {
       axis(1, PadAxis::right_y, 0, {keys::RIGHT}, {keys::D, keys::W}),
       axis(1, PadAxis::right_trigger, 0, {}, {keys::D, keys::W}),
       axis(1, PadAxis::right_trigger, 20000, {keys::SPACE}, {keys::D, keys::W}),
-      up(1, PadButton::a, {keys::D, keys::W}), down(1, PadButton::a, kA, {keys::D, keys::W})}},
+      up(1, PadButton::a, {keys::D, keys::W}), down(1, PadButton::a, A_KEYS, {keys::D, keys::W})}},
     {"focus_loss_without_controllers", {focus_lost(), connect(3), focus_lost()}},
 };
 
@@ -198,7 +199,7 @@ TEST_P(PadMappingTest, GivesKeyDownsAndHeldKeys) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PadMappingTest, ::testing::ValuesIn(kPadCases),
+INSTANTIATE_TEST_SUITE_P(Table, PadMappingTest, ::testing::ValuesIn(PAD_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PadHeldKeys, AddsOnlyWhatTheKeyboardDoesNotHoldAlready) {
@@ -237,7 +238,7 @@ std::ostream& operator<<(std::ostream& out, const Obs& o) {
                << " running " << o.running << "}";
 }
 
-constexpr GameState kStates[] = {GameState::level_select, GameState::playing,
+constexpr GameState STATES[] = {GameState::level_select, GameState::playing,
                                  GameState::shop_open, GameState::game_over};
 
 // Real frames into `state`, then a score of 60 and one amulet, so that a buy
@@ -276,7 +277,7 @@ struct ButtonRow {
 };
 void PrintTo(const ButtonRow& row, std::ostream* out) { *out << row.name; }
 
-const ButtonRow kButtonRows[] = {
+const ButtonRow BUTTON_ROWS[] = {
     // Level 1 starts with no bullet: the Space came before the 1.
     {"A", PadButton::a, {started(1), fired(), bought(), same(GameState::game_over)}},
     {"B", PadButton::b, {started(2), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
@@ -294,7 +295,7 @@ class PadButtonInStateTest : public ::testing::TestWithParam<std::tuple<ButtonRo
 TEST_P(PadButtonInStateTest, ActsAsItsRowSays) {
     const auto& [row, state_index] = GetParam();
     Driver d;
-    enter(d, kStates[state_index]);
+    enter(d, STATES[state_index]);
     Gamepads pads;
     std::vector<Event> events;
     pads.handle({PadEvent::Kind::connected, 1}, events);
@@ -312,10 +313,10 @@ TEST_P(PadButtonInStateTest, ActsAsItsRowSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PadButtonInStateTest,
-    ::testing::Combine(::testing::ValuesIn(kButtonRows), ::testing::Range(0, 4)),
+    ::testing::Combine(::testing::ValuesIn(BUTTON_ROWS), ::testing::Range(0, 4)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_in_" +
-               std::string(game::state_name(kStates[std::get<1>(info.param)]));
+               std::string(game::state_name(STATES[std::get<1>(info.param)]));
     });
 
 // ---------------------------------------------------------------------------
