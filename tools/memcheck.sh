@@ -27,15 +27,8 @@ work=$(mktemp -d)
 log=${MEMCHECK_LOG:-$work/memcheck.log}
 xvfb_pid=""
 game_pid=""
-cleanup() {
-  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source tools/private-x.sh
+end_session_on_exit "$work" game_pid
 start_private_x "$work"
 
 # shellcheck disable=SC2086

@@ -1,4 +1,4 @@
-# Sourced, not run: `start_private_x WORKDIR [DEPTH] [SIZE]` (SIZE
+# Sourced, not run. `start_private_x WORKDIR [DEPTH] [SIZE]` (SIZE
 # 1024x768 unless given) starts an Xvfb of our
 # own on a display number it picks itself (it writes the number to a file
 # descriptor), exports DISPLAY for it and leaves the server's pid in
@@ -22,4 +22,22 @@ start_private_x() {
     return 1
   fi
   export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# `end_session_on_exit WORKDIR VAR...`: at exit, ends the processes whose pids
+# the named variables still hold (in that order), then the private X server,
+# and removes WORKDIR. A variable emptied after its own wait is skipped.
+end_session_on_exit() {
+  session_work=$1
+  shift
+  session_pid_vars=("$@" xvfb_pid)
+  trap end_session EXIT
+}
+end_session() {
+  local var
+  for var in "${session_pid_vars[@]}"; do
+    if [[ -n "${!var:-}" ]]; then kill "${!var}" 2>/dev/null || true; fi
+  done
+  wait 2>/dev/null || true
+  rm -rf "$session_work"
 }

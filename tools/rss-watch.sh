@@ -15,16 +15,8 @@ work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
 driver_pid=""
-cleanup() {
-  [[ -n "$driver_pid" ]] && kill "$driver_pid" 2>/dev/null
-  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source tools/private-x.sh
+end_session_on_exit "$work" driver_pid game_pid
 start_private_x "$work"
 
 "$game" </dev/null &
