@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One whole frame of each game state on the offscreen frame with the real
 // face, next to its floor: the same picture by the fewest raw SDL calls,
 // once with every text rendered anew and once with the texts made ahead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update of a Playing frame (`game::update_field`) without the drawing on
 // top of it (a 1 x 1 offscreen frame takes the rectangles), at the heavy load and at 4x and 16x it. Every enemy
 // tests every player bullet and the player tests every enemy and enemy

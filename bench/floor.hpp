@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor: a frame's picture drawn by the fewest raw SDL calls that make it
 // (clear, the rectangles grouped by colour in drawing order, the panels and
 // the texts), on the same kind of 800 x 600 software-rendered surface as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What bench/window.sh reads from a windowed run: the intervals between
 // presented frames, CPU time per second of the run, the time from the
 // script's launch to the first presented frame, and peak resident memory.

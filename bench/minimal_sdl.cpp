@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a program can do to show the level-select picture at 60 frames
 // per second: find the default face, make the five text images once, then
 // clear, copy, present and sleep to the same absolute deadlines as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game states the benchmarks draw, built directly in a `game::Game`.
 //
 // Every field keeps the game going: the ship sits in the bottom-left corner,

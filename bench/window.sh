@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the game's loop in a real window under a private Xvfb and prints, for
 # level select and for play, the median / 99th percentile / maximum interval
 # between presented frames, CPU time per second (user + sys), the time from

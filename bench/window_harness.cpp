@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own loop in a real window, for a fixed number of frames, with
 // the time of each present recorded. It runs what `game::run_game` runs (the
 // layer, the window, the limiter, the fonts, `run_frame`, present, wait); the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation.
 #
 # The game goes where it will be found on PATH. A system prefix (/usr for

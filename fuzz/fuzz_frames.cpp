@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any byte string is a stream of frames, read exactly as random play reads its
 // seeded bytes: clock steps, held keys and key-downs through the real loop,
 // with the invariant check after every frame. A broken rule aborts with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenario reader promises to answer any text with a scenario or a
 // ScenarioError, and that a scenario it accepts, set-up texts included, plays.
 // So whatever it accepts is played for a few frames (no trace, no captures):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each fuzz target for a while from the committed seed corpus.
 #   fuzz/run.sh BUILD_DIR SECONDS
 # New inputs go to a scratch corpus under BUILD_DIR, so the committed seeds

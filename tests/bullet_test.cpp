@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bullets in flight: when a bullet leaves, the strict edges, enemy bullet
 // speeds, the walk over a list with removals, and what is drawn.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's side of the platform layer that needs no window: the scaling
 // rule (where the 800 x 600 frame goes in a drawable of any size, and which
 // frame pixel each window pixel shows), and the translation of the window's

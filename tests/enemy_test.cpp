@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enemies: the spawn and fire timers, the random mix of kinds and places, the
 // volleys, the three overlap tests, hits and health bars, and how a contact
 // ends the enemy pass.

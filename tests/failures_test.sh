@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the real game where something it needs is missing and checks that it
 # says so: exactly one line on stderr naming what failed, nothing on stdout,
 # a non-zero exit status of its own (not a signal, so no crash and no core

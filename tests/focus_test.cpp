@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Losing the keyboard focus: during play the shop opens as if P had been
 // pressed in that frame; in every other state nothing changes.
 #include <gtest/gtest.h>

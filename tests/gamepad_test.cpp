@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game controllers as keys: buttons, sticks and triggers in, key-downs and
 // held keys out (presses, holds, thresholds and their gap, the D-pad and the
 // stick together, several controllers, disconnecting and focus loss), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon as the game draws it: every rectangle at the game's own size when
 // the icon is drawn at 128 pixels, every count four times that at 256, and at
 // the small sizes the gaps that keep the health bar and the two enemy shots

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The checked-in icon files are what the icon tool makes from the game's
 icon rectangles today: the SVG text exactly, each PNG pixel for pixel (read
 here, so that another PNG encoder's bytes do not matter).

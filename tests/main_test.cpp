@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game loop as whole frames: the key dispatch in every state, the order
 // of events within a frame, Escape and quit, the first frame, the level start
 // and the frozen field while the shop is open.

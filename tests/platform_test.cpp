@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer: pixel rounding, the drawing primitives on a real
 // offscreen frame, event translation through SDL's own queue, the key
 // snapshot, key names and the random source.

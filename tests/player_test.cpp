@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player ship: movement up to the edges and a little past them, opposite
 // keys, the fire direction, where a bullet appears and where it is first seen,
 // and the ship's box on the frame.

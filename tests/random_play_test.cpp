@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random play: seeded streams of frames through the real loop, with every
 // invariant checked after every frame. The normal run plays 100,000 frames in
 // all; BRELVANE_RANDOM_FRAMES=1000000 plays a million, and

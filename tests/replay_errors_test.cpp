@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every kind of bad input to brelvane-replay, end to end: the binary must
 // refuse it with exit status 2, one line "brelvane-replay: FILE: where: what"
 // on standard error and nothing on standard output, and leave every file but

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens read off the offscreen frame: when the tip and the hit notice
 // show, the tip box after P, the tip colour, where texts are placed, and
 // whether the texts fit their places with the face the game really picks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hit points, amulets and tips: the branch rules of the shop operations, what a
 // hit costs, the reset at a level start, and the two key rules the loop adds
 // (P keeps the tip's time, X at the last hit point ends the game at once).

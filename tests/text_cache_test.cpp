@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text images kept from frame to frame must change nothing a player sees:
 // the same play, drawn with the cache and with every text rendered anew,
 // gives the same picture in every frame.

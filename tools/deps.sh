@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a purpose needs, only those that are missing.
 #   tools/deps.sh play     what building and running the game needs
 #   tools/deps.sh replay   that, plus the replay tool's (JSON reader, PNG writer)

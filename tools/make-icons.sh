@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes the desktop icons under packaging/icons from the game's icon
 # rectangles (src/game/icon.hpp): the PNGs at each size and the SVG.
 #   bash tools/make-icons.sh

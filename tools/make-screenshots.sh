@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes the README's pictures: builds brelvane-replay, plays each scenario
 # docs/screens/NAME.json (each captures exactly one frame) and saves that
 # frame as docs/screens/NAME.png.

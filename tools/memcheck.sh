@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays the real game under valgrind's memcheck in a private X server, through
 # a scripted session driven by xdotool: a level, the shop (open, buy, close),
 # play (moving, turning, firing), game over, back to level select, a second

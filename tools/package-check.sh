@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package the way Debian builds it, in a clean copy of the
 # last commit (uncommitted changes are not in it), and checks it:
 #   - dpkg-buildpackage -us -uc -b, after dpkg-checkbuilddeps;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced, not run. `start_private_x WORKDIR [DEPTH] [SIZE]` (SIZE
 # 1024x768 unless given) starts an Xvfb of our
 # own on a display number it picks itself (it writes the number to a file

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the real game in a private X server for a while (10 minutes by
 # default) and prints its resident memory every 30 seconds, while xdotool
 # keeps it busy: levels are started, the ship moves and fires, the shop opens

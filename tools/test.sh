@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test: the README's install recipe as a
 # user builds it (g++ and clang++), the Debian package as Debian builds it
 # and its checks (tools/package-check.sh), a normal build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bullets in flight: moved, drawn and retired once per frame of play.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enemies: timed spawning, the shared fire timer, movement and every collision.
 #pragma once
 

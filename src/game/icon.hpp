@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's icon: a square crop of a frame of play, the ship firing at a
 // red enemy while a blue one shoots back, in the game's own sizes and
 // colours. One list of rectangles makes every icon: the window's, drawn in

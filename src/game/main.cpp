@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/main.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game loop: its state, the handling of key-down events, the four game
 // states and the order of updates and drawing within a frame.
 //

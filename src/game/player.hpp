@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ship the player steers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every tuning value and table of the game, fixed at build time.
 #pragma once
 

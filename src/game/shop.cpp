@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shop.hpp"
 
 #include "platform/platform.hpp"

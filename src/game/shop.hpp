@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hit points, amulets, tips, the shop overlay and the hit-point display.
 #pragma once
 

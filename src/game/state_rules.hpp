@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules every state of the game keeps, however it was reached: the loop
 // relies on them and never checks them itself. The replay tool refuses a
 // scenario set-up that breaks one, and the tests' invariant checker applies

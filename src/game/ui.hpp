@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font set and the screens outside the shop: level select, the
 // information line during play and the game-over screen.
 #pragma once

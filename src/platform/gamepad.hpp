@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game controllers as a second keyboard: buttons and sticks become the key-down
 // events and held keys that the keyboard would give, so nothing above the
 // platform layer knows a pad exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the platform layer's own files share about the libraries: the
 // completed handle types and the one-line failure. Only src/platform includes
 // this header.

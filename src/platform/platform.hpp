@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's only window onto SDL2, SDL2_ttf and fontconfig.
 //
 // Contract (everything above this layer relies on exactly this):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's pseudo-random source: one engine for the run.
 //
 // Draws use only the engine's raw 64-bit output (whose sequence the C++

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scaling.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the game's fixed-size frame goes in a window of any size, and which
 // frame pixel each window pixel shows. Pure arithmetic, no SDL: the one place
 // the scaling rule lives, used by the window's present and tested as a table.

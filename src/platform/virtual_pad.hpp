@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game controller made in software, for tests: SDL's own virtual joystick,
 // attached as a standard game controller. It is connected, pressed and
 // disconnected through SDL's event queue exactly as a real one is, so the

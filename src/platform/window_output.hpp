@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a window frame's picture reaches the window. Only src/platform includes
 // this header.
 //

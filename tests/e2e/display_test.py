@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The window at sizes other than 800 x 600, and losing the focus, in a real
 X server with real key presses.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The real game in a real X server, played with a game controller.
 
     gamepad_test.py BINARY SHIM

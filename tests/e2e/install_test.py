@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Installs the game as a system and as a user would, without root, checks
 each installed tree and starts the installed game the way its menu entry
 does, in a real X server, as far as its window and Escape.

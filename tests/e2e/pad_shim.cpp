@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game controller for the real game under test, made in software inside the
 // game's own process: SDL's virtual joysticks exist only in the process that
 // attaches them, and no /dev/uinput is needed. Loaded with LD_PRELOAD, it

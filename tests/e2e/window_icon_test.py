@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The real game's window carries its icon: _NET_WM_ICON, read with xprop,
 is one 64 x 64 picture of the game's icon, as a window manager, dock or task
 switcher would read it.

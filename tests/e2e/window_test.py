@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The real game in a real X server, played with real key presses.
 
     window_test.py BINARY

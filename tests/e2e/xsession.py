@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X server and the few things the window tests do with it.
 
 Only the standard library: the X tools come from Debian packages (xvfb,

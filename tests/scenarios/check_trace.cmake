@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Replays one scenario and compares its trace with the expected one.
 # Run as: cmake -DREPLAY=... -DSCENARIO=... -DEXPECTED=... -DACTUAL=... -P check_trace.cmake
 foreach(var REPLAY SCENARIO EXPECTED ACTUAL)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames made from a stream of bytes: random play draws the bytes from a
 // seeded engine, the fuzz target takes them from its input. Both then drive
 // the real loop through `Driver` and check every frame, so a byte string that

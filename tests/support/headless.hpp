@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: one headless platform and one font set per test binary, and a
 // driver that plays whole frames of the real loop on an offscreen frame.
 #pragma once

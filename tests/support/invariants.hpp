@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What must hold after every frame of the real loop, whatever the keys and the
 // clock did. Random play and the fuzz targets call the checker after each
 // frame; a non-empty answer names the first broken rule with the values seen,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the offscreen frame in tests: the game's colours written out once,
 // and the few ways the tests look at pixels (a colour count, a box and the
 // black around it, a run along a row, the ink of a text).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the desktop's icon files from the game's icon rectangles:
 //   brelvane-make-icons DIR
 // writes DIR/hicolor/NxN/apps/brelvane-shooter.png for each size the menus

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "replay/capture.hpp"
 
 #include <SDL.h>

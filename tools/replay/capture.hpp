@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Captured frames as PNG, for the replay tool only: the game itself never
 // writes pictures, so it links no image library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "replay/output.hpp"
 
 #include <dirent.h>

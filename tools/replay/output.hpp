@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay tool's files: reading the scenario with a bound, and writing the
 // trace and the captures so that a run either writes them whole or says it
 // failed. Every fault throws `ScenarioError` with the option or stream at

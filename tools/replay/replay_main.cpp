@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brelvane-replay [--trace FILE] [--captures DIR] SCENARIO.json
 //
 // Plays a scenario through the game's own frame function with no window and

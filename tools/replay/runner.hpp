@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a checked scenario through the real frame function, headless.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scenario: a scripted run of the real game loop, read from JSON.
 //
 // `parse_scenario` checks everything before a single frame is played (types,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "replay/shown.hpp"
 
 #include <cstdio>

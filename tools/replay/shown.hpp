@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and values quoted in a message, made safe for one line of a terminal.
 #pragma once
 

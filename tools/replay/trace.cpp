@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "replay/trace.hpp"
 
 #include <nlohmann/json.hpp>

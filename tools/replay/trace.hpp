@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace: one JSON object per played frame, the state it ran in and every
 // value of the loop and the shop as the frame left them.
 #pragma once
