@@ -26,15 +26,8 @@ constexpr std::uint64_t TIP_TIME = 1040;
 // Real frames into `state`, then a field with something in it that would
 // move, and a tip on show, so that any change by the event shows.
 void enter(Driver& d, GameState state) {
-    d.frame(1000);
+    support::play_into(d, state);
     if (state != GameState::level_select) {
-        d.frame(1016, {}, {key_down(keys::NUM_1)});
-        if (state == GameState::shop_open) d.frame(1032, {}, {key_down(keys::P)});
-        if (state == GameState::game_over) {
-            // An enemy over the ship: the contact takes the only hit point.
-            d.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
-            d.frame(1032);
-        }
         d.game.enemies_list = {{60, 50.0, game::EnemyType::white, 1}};
         d.game.player_bullets_list = {{200, 300, 0, -1}};
         d.game.enemy_bullets_list = {{600.0, 100.0, game::EnemyType::blue}};

@@ -245,15 +245,7 @@ constexpr GameState STATES[] = {GameState::level_select, GameState::playing,
 // Real frames into `state`, then a score of 60 and one amulet, so that a buy
 // or an amulet shows.
 void enter(Driver& d, GameState state) {
-    d.frame(1000);
-    if (state != GameState::level_select) {
-        d.frame(1016, {}, {key_down(keys::NUM_1)});
-        if (state == GameState::shop_open) d.frame(1032, {}, {key_down(keys::P)});
-        if (state == GameState::game_over) {
-            d.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
-            d.frame(1032);
-        }
-    }
+    support::play_into(d, state);
     d.game.score_num = 60;
     shop_state.amulet_num = 1;
     ASSERT_EQ(game::current_state(d.game), state);

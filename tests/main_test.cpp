@@ -58,6 +58,8 @@ Obs observe(const Driver& driver, GameState returned) {
             driver.game.running};
 }
 
+// The times of support::play_into's frames that start the level and set up
+// the shop or the last hit.
 constexpr std::uint64_t LEVEL_START_TIME = 1016;
 constexpr std::uint64_t SETUP_DONE_TIME = 1032;
 constexpr std::uint64_t TEST_FRAME_TIME = 1048;
@@ -65,16 +67,7 @@ constexpr std::uint64_t TEST_FRAME_TIME = 1048;
 // Plays real frames into `state`, then marks the variables so that any change
 // by the tested key shows: a score of 60, one amulet, fire direction "down".
 void enter(Driver& driver, GameState state) {
-    driver.frame(1000);
-    if (state != GameState::level_select) {
-        driver.frame(LEVEL_START_TIME, {}, {key_down(keys::NUM_1)});
-        if (state == GameState::shop_open) driver.frame(SETUP_DONE_TIME, {}, {key_down(keys::P)});
-        if (state == GameState::game_over) {
-            // An enemy over the ship: the contact takes the only hit point.
-            driver.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
-            driver.frame(SETUP_DONE_TIME);
-        }
-    }
+    support::play_into(driver, state);
     driver.game.score_num = 60;
     shop_state.amulet_num = 1;
     driver.game.game_player.current_dir = Direction::down;

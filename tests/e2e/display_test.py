@@ -20,16 +20,13 @@ Focus: during play another window takes the focus: the shop is drawn; D,
 held when the focus left and let go elsewhere, is not held afterwards.
 """
 
-import ctypes
-import ctypes.util
 import subprocess
 import sys
 import time
 
-from xsession import (BLACK, BLUE, RED, WHITE, YELLOW, Failure, Game, NoPixel, Pixels,
-                      SomePixel, XServer, need_tools, poll, report)
-
-QUIT_WITHIN = 1.0
+from xsession import (BLACK, BLUE, RED, SUBSTRUCTURE_MASK, WHITE, YELLOW, Failure, Game,
+                      NoPixel, Pixels, SomePixel, XServer, expect_quick_exit, need_tools, poll,
+                      script_main, send_client_message)
 
 
 class WindowManager:
@@ -64,53 +61,15 @@ class WindowManager:
         return False
 
 
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
 def ask_window_manager_full_screen(display_name, window, on):
     """Asks the window manager, as a pager or a desktop's own key would, to
     put the window in or out of full screen (_NET_WM_STATE_FULLSCREEN, sent
     to the root window). xdotool of Debian 12 has no command for it."""
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.POINTER(_XEvent)]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(display_name.encode())
-    if not display:
-        raise Failure(f"cannot open display {display_name}")
-    try:
-        event = _XEvent()
-        message = event.xclient
-        message.type = 33  # ClientMessage
-        message.display = display
-        message.window = window
-        message.message_type = xlib.XInternAtom(display, b"_NET_WM_STATE", 0)
-        message.format = 32
-        message.data[0] = 1 if on else 0  # _NET_WM_STATE_ADD or _REMOVE
-        message.data[1] = xlib.XInternAtom(display, b"_NET_WM_STATE_FULLSCREEN", 0)
-        message.data[3] = 2  # from a pager: the user asked
-        substructure = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
-        if not xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, substructure,
-                               ctypes.byref(event)):
-            raise Failure("XSendEvent refused the _NET_WM_STATE message")
-        xlib.XFlush(display)
-    finally:
-        xlib.XCloseDisplay(display)
+    send_client_message(display_name, window, b"_NET_WM_STATE",
+                        [1 if on else 0,  # _NET_WM_STATE_ADD or _REMOVE
+                         b"_NET_WM_STATE_FULLSCREEN", 0,
+                         2],  # from a pager: the user asked
+                        to_root=True, event_mask=SUBSTRUCTURE_MASK)
 
 
 def geometry(game):
@@ -133,13 +92,6 @@ def wait_geometry(game, what, wanted):
             raise Failure(f"the window is at {got}")
         return got
     poll(what, 5.0, probe, 0.05)
-
-
-def expect_quick_exit(game, started):
-    status = game.wait_exit(started, QUIT_WITHIN)
-    if status != 0:
-        raise Failure(f"after Escape the exit status is {status}, not 0; stderr: "
-                      f"{game.process.stderr.read().strip()}")
 
 
 def shop_icon(x0, y0, scale):
@@ -223,7 +175,7 @@ def resize(server, binary):
         game.wait_for_picture("the shop at 1x between bars", SHOP_AT_100)
         started = time.monotonic()
         game.key("Escape")
-        expect_quick_exit(game, started)
+        expect_quick_exit(game, "Escape", started)
         print("resized to 1600 x 1200 and 1000 x 600: picture scaled and placed")
 
 
@@ -299,7 +251,7 @@ def full_screen(server, binary):
         game.wait_for_picture("the shop at 1x", SHOP_1X)
         started = time.monotonic()
         game.key("Escape")
-        expect_quick_exit(game, started)
+        expect_quick_exit(game, "Escape", started)
         print("F11, Alt+Enter and the window manager: full screen with bars at the sides, and back")
 
 
@@ -356,26 +308,18 @@ def focus(server, binary):
             raise Failure(f"the ship moved from columns {first} to {later}: D is still held")
         started = time.monotonic()
         game.key("Escape")
-        expect_quick_exit(game, started)
+        expect_quick_exit(game, "Escape", started)
         print(f"focus lost: shop drawn; D not held afterwards (ship stays at {first})")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    binary = sys.argv[1]
-
-    def run():
-        with XServer("1600x1200x24") as server:
-            resize(server, binary)
-        with XServer("1920x1080x24") as server:
-            full_screen(server, binary)
-        with XServer() as server:
-            focus(server, binary)
-
-    return report(run)
+def run(binary):
+    with XServer("1600x1200x24") as server:
+        resize(server, binary)
+    with XServer("1920x1080x24") as server:
+        full_screen(server, binary)
+    with XServer() as server:
+        focus(server, binary)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(script_main(__doc__, 1, run))

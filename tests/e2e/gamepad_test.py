@@ -19,10 +19,10 @@ import sys
 import tempfile
 import time
 
-from xsession import BLACK, WHITE, Failure, Game, Pixels, XServer, poll, report
+from xsession import (BLACK, WHITE, Failure, Game, Pixels, XServer, expect_quick_exit, poll,
+                      script_main)
 from window_test import (GAME_OVER, LEVEL_SELECT, PLAY_AFTER_SHOP, PLAY_AT_RIGHT_EDGE,
-                         PLAY_AT_START, SHIP_ROWS, SHOP, EnemyEndedGame, check_window,
-                         expect_quick_exit, hold_for)
+                         PLAY_AT_START, SHIP_ROWS, SHOP, EnemyEndedGame, check_window, hold_for)
 
 # SDL's game-controller buttons and axes, by number.
 A, BACK, GUIDE, START = 0, 4, 5, 6
@@ -141,28 +141,20 @@ def unplug_and_chord(server, binary, shim, fifo):
         expect_quick_exit(game, "Back and Start", started)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    binary, shim = sys.argv[1], sys.argv[2]
-
-    def run():
-        with XServer() as server, tempfile.TemporaryDirectory() as work:
-            print("Xvfb on display", server.display)
-            for number, play in enumerate((play_and_guide, unplug_and_chord)):
-                fifo = os.path.join(work, f"pad{number}")
+def run(binary, shim):
+    with XServer() as server, tempfile.TemporaryDirectory() as work:
+        print("Xvfb on display", server.display)
+        for number, play in enumerate((play_and_guide, unplug_and_chord)):
+            fifo = os.path.join(work, f"pad{number}")
+            os.mkfifo(fifo)
+            try:
+                play(server, binary, shim, fifo)
+            except EnemyEndedGame as luck:
+                print(f"{luck}; playing once more")
+                os.unlink(fifo)
                 os.mkfifo(fifo)
-                try:
-                    play(server, binary, shim, fifo)
-                except EnemyEndedGame as luck:
-                    print(f"{luck}; playing once more")
-                    os.unlink(fifo)
-                    os.mkfifo(fifo)
-                    play(server, binary, shim, fifo)
-
-    return report(run)
+                play(server, binary, shim, fifo)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(script_main(__doc__, 2, run))

@@ -23,9 +23,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from xsession import Failure, Game, XServer, report
-
-QUIT_WITHIN = 1.0
+from xsession import QUIT_WITHIN, Failure, Game, XServer, script_main
 APP_ID = "org.brelvane_shooter.BrelvaneShooter"
 ICON_NAME = "brelvane-shooter"
 ICON_SIZES = (48, 64, 128, 256)
@@ -153,19 +151,11 @@ def user_install(source_dir, work):
     return check_tree(os.path.join(home, ".local"), "bin", ["bin"])
 
 
-def main():
-    if len(sys.argv) != 4:
-        print(__doc__)
-        return 2
-    cmake, source_dir, build_dir = sys.argv[1:]
-
-    def test():
-        with tempfile.TemporaryDirectory(prefix="brelvane-install-") as work:
-            start_from_menu(system_install(cmake, build_dir, work), "system")
-            start_from_menu(user_install(source_dir, work), "user")
-
-    return report(test)
+def test(cmake, source_dir, build_dir):
+    with tempfile.TemporaryDirectory(prefix="brelvane-install-") as work:
+        start_from_menu(system_install(cmake, build_dir, work), "system")
+        start_from_menu(user_install(source_dir, work), "user")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(script_main(__doc__, 3, test))

@@ -9,7 +9,7 @@ switcher would read it.
 
 import sys
 
-from xsession import Failure, Game, XServer, need_tools, poll, report
+from xsession import Failure, Game, XServer, need_tools, poll, script_main
 
 SIZE = 64
 
@@ -54,29 +54,22 @@ def read_icon(server, window):
     return values
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-
-    def run():
-        need_tools("xprop")
-        with XServer() as server, Game(server, sys.argv[1]) as game:
-            values = poll("the window's _NET_WM_ICON", 10.0, lambda: read_icon(server, game.window))
-        width, height, pixels = values[0], values[1], values[2:]
-        if (width, height) != (SIZE, SIZE):
-            raise Failure(f"the window's icon is {width} x {height}, not {SIZE} x {SIZE}")
-        if len(pixels) != width * height:
-            raise Failure(f"the window's icon holds {len(pixels)} pixels, not {width * height}: "
-                          "one picture of one size was expected")
-        wrong = [f"{name}: ({x}, {y}) is {pixels[y * width + x]:#010x}, not {colour:#010x}"
-                 for name, x, y, colour in PIXELS if pixels[y * width + x] != colour]
-        if wrong:
-            raise Failure("; ".join(wrong))
-        print(f"_NET_WM_ICON: one {width} x {height} picture, {len(PIXELS)} pixels as drawn")
-
-    return report(run)
+def run(binary):
+    need_tools("xprop")
+    with XServer() as server, Game(server, binary) as game:
+        values = poll("the window's _NET_WM_ICON", 10.0, lambda: read_icon(server, game.window))
+    width, height, pixels = values[0], values[1], values[2:]
+    if (width, height) != (SIZE, SIZE):
+        raise Failure(f"the window's icon is {width} x {height}, not {SIZE} x {SIZE}")
+    if len(pixels) != width * height:
+        raise Failure(f"the window's icon holds {len(pixels)} pixels, not {width * height}: "
+                      "one picture of one size was expected")
+    wrong = [f"{name}: ({x}, {y}) is {pixels[y * width + x]:#010x}, not {colour:#010x}"
+             for name, x, y, colour in PIXELS if pixels[y * width + x] != colour]
+    if wrong:
+        raise Failure("; ".join(wrong))
+    print(f"_NET_WM_ICON: one {width} x {height} picture, {len(PIXELS)} pixels as drawn")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(script_main(__doc__, 1, run))

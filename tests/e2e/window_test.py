@@ -14,11 +14,10 @@ import sys
 import time
 
 from xsession import (BLACK, BLUE, RED, WHITE, YELLOW, Failure, Game, NoPixel, Pixels,
-                      SomePixel, XServer, poll, report)
+                      SomePixel, XServer, expect_quick_exit, poll, script_main)
 
 CAPTION = "Brelvane Shooter"
 SIZE = (800, 600)
-QUIT_WITHIN = 1.0  # seconds from the quit request to the process's end
 
 # The ship is 50 x 30; it starts centred at (375, 285) and stops on the first
 # step that passes x 750, at 753, hanging 3 pixels out of the window.
@@ -115,15 +114,6 @@ def hold_for(game, what, checks, seconds):
         shots += 1
 
 
-def expect_quick_exit(game, how, started):
-    status = game.wait_exit(started, QUIT_WITHIN)
-    elapsed = time.monotonic() - started
-    if status != 0:
-        raise Failure(f"after {how} the exit status is {status}, not 0; stderr: "
-                      f"{game.process.stderr.read().strip()}")
-    print(f"{how}: exit 0 after {elapsed * 1000:.0f} ms")
-
-
 def play_level_one(game):
     """From the level-select screen: level 1, the ship driven to its right
     extreme, the shop opened there and closed again."""
@@ -179,20 +169,12 @@ def close_window(server, binary):
         expect_quick_exit(game, "WM_DELETE_WINDOW", started)
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    binary = sys.argv[1]
-
-    def run():
-        with XServer() as server:
-            print("Xvfb on display", server.display)
-            play_and_escape(server, binary)
-            close_window(server, binary)
-
-    return report(run)
+def run(binary):
+    with XServer() as server:
+        print("Xvfb on display", server.display)
+        play_and_escape(server, binary)
+        close_window(server, binary)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(script_main(__doc__, 1, run))

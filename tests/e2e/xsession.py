@@ -390,7 +390,7 @@ class NoPixel(SomePixel):
         return f"{self.name}: a pixel of {self.colour} in the box {self.box}"
 
 
-# -- closing a window as a window manager does ------------------------------
+# -- client messages, as a window manager or a pager sends them -------------
 
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
@@ -406,41 +406,76 @@ class _XEvent(ctypes.Union):
 
 CLIENT_MESSAGE = 33
 NO_EVENT_MASK = 0
+SUBSTRUCTURE_MASK = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
 
 
-def send_delete_window(display_name, window):
-    """Sends WM_DELETE_WINDOW to the window: the request a window manager
-    makes when the user clicks the close button. xdotool of Debian 12 has no
-    command for it (its windowkill cuts the client off instead)."""
-    path = ctypes.util.find_library("X11") or "libX11.so.6"
-    xlib = ctypes.CDLL(path)
+def _xlib():
+    """libX11 with the prototypes of the calls made here: without them ctypes
+    would cut the display pointer and the 64-bit ids to ints."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
     xlib.XInternAtom.restype = ctypes.c_ulong
     xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                 ctypes.POINTER(_XEvent)]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
 
+
+def send_client_message(display_name, window, message_type, data, to_root=False,
+                        event_mask=NO_EVENT_MASK):
+    """Sends a 32-bit ClientMessage about `window`: `message_type` is an
+    atom's name, `data` up to five items, each a number or an atom's name
+    (bytes). It goes to the window itself, or with `to_root` to the root
+    window, selected by `event_mask`."""
+    xlib = _xlib()
     display = xlib.XOpenDisplay(display_name.encode())
     if not display:
-        raise Failure(f"cannot open display {display_name} to close the window")
+        raise Failure(f"cannot open display {display_name} to send {message_type.decode()}")
     try:
         event = _XEvent()
         message = event.xclient
         message.type = CLIENT_MESSAGE
         message.display = display
         message.window = window
-        message.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        message.message_type = xlib.XInternAtom(display, message_type, 0)
         message.format = 32
-        message.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        message.data[1] = 0  # CurrentTime
-        if not xlib.XSendEvent(display, window, 0, NO_EVENT_MASK, ctypes.byref(event)):
-            raise Failure("XSendEvent refused the WM_DELETE_WINDOW message")
+        for i, item in enumerate(data):
+            message.data[i] = xlib.XInternAtom(display, item, 0) if isinstance(item, bytes) else item
+        target = xlib.XDefaultRootWindow(display) if to_root else window
+        if not xlib.XSendEvent(display, target, 0, event_mask, ctypes.byref(event)):
+            raise Failure(f"XSendEvent refused the {message_type.decode()} message")
         xlib.XFlush(display)
     finally:
         xlib.XCloseDisplay(display)
+
+
+def send_delete_window(display_name, window):
+    """Sends WM_DELETE_WINDOW to the window: the request a window manager
+    makes when the user clicks the close button. xdotool of Debian 12 has no
+    command for it (its windowkill cuts the client off instead)."""
+    send_client_message(display_name, window, b"WM_PROTOCOLS",
+                        [b"WM_DELETE_WINDOW", 0])  # 0: CurrentTime
+
+
+# -- what every test script does with the game it runs ----------------------
+
+QUIT_WITHIN = 1.0  # seconds from the quit request to the process's end
+
+
+def expect_quick_exit(game, how, started):
+    """The game, told to quit by `how` at `started`, ends within QUIT_WITHIN
+    with status 0."""
+    status = game.wait_exit(started, QUIT_WITHIN)
+    elapsed = time.monotonic() - started
+    if status != 0:
+        raise Failure(f"after {how} the exit status is {status}, not 0; stderr: "
+                      f"{game.process.stderr.read().strip()}")
+    print(f"{how}: exit 0 after {elapsed * 1000:.0f} ms")
 
 
 def report(run):
@@ -452,6 +487,17 @@ def report(run):
         return 1
     print("PASS")
     return 0
+
+
+def script_main(doc, count, run):
+    """A test script's main: `run` is called with the command line's `count`
+    arguments; with another count, the usage (`doc`) and status 2. Gives the
+    process's exit status."""
+    arguments = sys.argv[1:]
+    if len(arguments) != count:
+        print(doc)
+        return 2
+    return report(lambda: run(*arguments))
 
 
 def _end_on_term(signum, _frame):

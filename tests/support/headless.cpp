@@ -43,4 +43,15 @@ game::GameState Driver::frame(std::uint64_t time, std::vector<platform::KeyCode>
     return game::run_frame(game, input, services);
 }
 
+void play_into(Driver& driver, game::GameState state) {
+    driver.frame(1000);
+    if (state == game::GameState::level_select) return;
+    driver.frame(1016, {}, {key_down(platform::keys::NUM_1)});
+    if (state == game::GameState::shop_open) driver.frame(1032, {}, {key_down(platform::keys::P)});
+    if (state == game::GameState::game_over) {
+        driver.game.enemies_list.push_back({380, 290.0, game::EnemyType::red, 2});
+        driver.frame(1032);
+    }
+}
+
 }  // namespace support

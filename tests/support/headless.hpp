@@ -41,4 +41,9 @@ struct Driver {
     platform::FixedClock clock;
 };
 
+// Plays real frames into `state` from the first one: 1 on level select at
+// 1016 for play; P at 1032 for the shop; for game over, an enemy over the
+// ship, whose contact at 1032 takes the only hit point.
+void play_into(Driver& driver, game::GameState state);
+
 }  // namespace support
