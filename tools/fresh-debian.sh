@@ -12,8 +12,9 @@
 #   bash tools/play.sh   under a private Xvfb of this machine: the window must
 #                        appear, and the game must exit 0 on Escape;
 #   bash tools/test.sh   must pass.
-# With --package it instead builds the Debian package there: build-dep,
-# dpkg-buildpackage, install of the .deb and lintian.
+# With --package it instead builds the Debian package there (apt-get
+# build-dep, dpkg-buildpackage), installs the .deb with apt-get into a second
+# pristine root, starts the installed game there as above and runs lintian.
 # --refresh remakes the cached root; --keep leaves the root for a look.
 # It ends with a summary (versions found, time per command, result) and exits
 # non-zero when anything failed. Needs root; slow, so not part of CI.
@@ -132,12 +133,12 @@ logs=$work/logs
 mkdir -p "$root" "$logs"
 xvfb_pid=""
 
-# Processes whose root is ours were started by this run; stop them before
-# unmounting so nothing holds the mounts.
+# Processes whose root is one of ours were started by this run; stop them
+# before unmounting so nothing holds the mounts.
 stop_root_processes() {
   local p
   for p in /proc/[0-9]*; do
-    [[ "$(readlink "$p/root" 2>/dev/null)" == "$root" ]] && kill -KILL "${p#/proc/}" 2>/dev/null || true
+    [[ "$(readlink "$p/root" 2>/dev/null)" == "$work"/root* ]] && kill -KILL "${p#/proc/}" 2>/dev/null || true
   done
 }
 
@@ -146,42 +147,48 @@ cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   stop_root_processes
   sleep 0.2
-  for m in $(findmnt -rn -o TARGET | grep -F "$root/" | sort -r); do
+  for m in $(findmnt -rn -o TARGET | grep -F "$work/root" | sort -r); do
     umount -l "$m" 2>/dev/null
   done
-  if findmnt -rn -o TARGET | grep -qF "$root/"; then
-    echo "fresh-debian.sh: something is still mounted under $root; not removing it" >&2
+  if findmnt -rn -o TARGET | grep -qF "$work/root"; then
+    echo "fresh-debian.sh: something is still mounted under $work; not removing it" >&2
   elif [[ $keep -eq 1 ]]; then
-    say "root kept at $root"
+    say "roots kept in $work"
   else
-    rm -rf --one-file-system "$root"
+    rm -rf --one-file-system "$work"/root*
   fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 trap 'echo "fresh-debian.sh: stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
 
-tar -C "$root" --numeric-owner -xpf "$tarball"
-chmod 755 "$root"
-bootstrap_seconds=$(($(date +%s) - started))
-
-# Only the main component of the suite, from the machine's mirror.
-rm -f "$root/etc/apt/sources.list"
-cat >"$root/etc/apt/sources.list.d/debian.sources" <<EOF
+# A pristine root in DIR (always inside this run's directory): the cached
+# minbase, one apt source (only the main component of the suite, from the
+# machine's mirror), and its own /proc, /sys and /dev.
+prepare_root() {  # dir
+  local dir=$1
+  [[ "$dir" == "$work"/root* ]] || { echo "fresh-debian.sh: refusing root $dir" >&2; exit 1; }
+  mkdir -p "$dir"
+  tar -C "$dir" --numeric-owner -xpf "$tarball"
+  chmod 755 "$dir"
+  rm -f "$dir/etc/apt/sources.list"
+  cat >"$dir/etc/apt/sources.list.d/debian.sources" <<SOURCES
 Types: deb
 URIs: $mirror
 Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-# No daemons start from package scripts inside a chroot.
-printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
-chmod +x "$root/usr/sbin/policy-rc.d"
-
-mount -t proc proc "$root/proc"
-mount --rbind /sys "$root/sys"
-mount --rbind /dev "$root/dev"
+SOURCES
+  cp /etc/resolv.conf "$dir/etc/resolv.conf"
+  # No daemons start from package scripts inside a chroot.
+  printf '#!/bin/sh\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
+  chmod +x "$dir/usr/sbin/policy-rc.d"
+  mount -t proc proc "$dir/proc"
+  mount --rbind /sys "$dir/sys"
+  mount --rbind /dev "$dir/dev"
+}
+prepare_root "$root"
+bootstrap_seconds=$(($(date +%s) - started))
 
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
@@ -219,23 +226,25 @@ rm -f "$root/root/brelvane.bundle"
 # Runs a command in the clone, its output in a log; the last lines on failure.
 run_logged() {  # log command...
   local log=$1; shift
-  in_root bash -c "cd /root/brelvane && $*" >"$log" 2>&1
+  in_root bash -c "cd /root/brelvane 2>/dev/null || cd /root; $*" >"$log" 2>&1
 }
 
-# The run command: its window on a private Xvfb of this machine (the root gets
-# no X server of its own from play.sh), Escape through xdotool.
-readme_play() {
-  local t0 xwork display pid window="" waited status
+# A command that must bring up the game's window: on a private Xvfb of this
+# machine (the root gets no X server of its own), Escape through xdotool, and
+# exit status 0.
+window_check() {  # name log command
+  local name=$1 log=$2 command=$3 t0 xwork display pid window="" waited status
   t0=$(date +%s)
   xwork=$work/x
   mkdir -p "$xwork"
+  rm -f "$xwork/display"
   exec 3>"$xwork/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$xwork/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 100); do [[ -s "$xwork/display" ]] && break; sleep 0.05; done
   if [[ ! -s "$xwork/display" ]]; then
-    record "play.sh" FAIL $(($(date +%s) - t0)) "Xvfb did not start"
+    record "$name" FAIL $(($(date +%s) - t0)) "Xvfb did not start"
     return
   fi
   display=$(head -n1 "$xwork/display")
@@ -245,10 +254,10 @@ readme_play() {
   touch "$root/tmp/.X11-unix/X$display"
   mount --bind "/tmp/.X11-unix/X$display" "$root/tmp/.X11-unix/X$display"
 
-  in_root bash -c "cd /root/brelvane && DISPLAY=:$display exec bash tools/play.sh" \
-    >"$logs/play.log" 2>&1 &
+  in_root bash -c "cd /root/brelvane 2>/dev/null || cd /root; DISPLAY=:$display exec $command" \
+    >"$log" 2>&1 &
   pid=$!
-  # Installing and building come first: allow them twenty minutes.
+  # Installing and building may come first: allow them twenty minutes.
   for ((waited = 0; waited < 2400; waited++)); do
     window=$(DISPLAY=:$display xdotool search --onlyvisible --name '^Brelvane Shooter$' 2>/dev/null \
                | head -n1 || true)
@@ -260,8 +269,8 @@ readme_play() {
   if [[ -z "$window" ]]; then
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null && status=0 || status=$?
-    record "play.sh" FAIL "$to_window" "no window (exit $status)"
-    show_tail "$logs/play.log"
+    record "$name" FAIL "$to_window" "no window (exit $status)"
+    show_tail "$log"
   else
     sleep 1  # a few frames on screen
     DISPLAY=:$display xdotool windowfocus "$window" key Escape
@@ -270,15 +279,15 @@ readme_play() {
     if kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null
       wait "$pid" 2>/dev/null || true
-      record "play.sh" FAIL "$to_window" "window up; still running 10 s after Escape"
+      record "$name" FAIL "$to_window" "window up; still running 10 s after Escape"
     else
       wait "$pid" && status=0 || status=$?
       local quit_ms=$((($(date +%s%N) - esc_ms) / 1000000))
       if [[ $status -eq 0 ]]; then
-        record "play.sh" pass "$to_window" "to the window; exit 0 ${quit_ms} ms after Escape"
+        record "$name" pass "$to_window" "to the window; exit 0 ${quit_ms} ms after Escape"
       else
-        record "play.sh" FAIL "$to_window" "exit $status after Escape"
-        show_tail "$logs/play.log"
+        record "$name" FAIL "$to_window" "exit $status after Escape"
+        show_tail "$log"
       fi
     fi
   fi
@@ -299,42 +308,59 @@ readme_test() {
   fi
 }
 
-# The Debian package, built and checked as a packager would.
+# Runs named steps in the root, each "name|command" logged to name.log; stops
+# at the first that fails.
+steps() {
+  local step t0 name log
+  for step in "$@"; do
+    t0=$(date +%s)
+    name=${step%%|*}
+    log=$logs/${name// /-}.log
+    if run_logged "$log" "${step#*|}"; then
+      record "$name" pass $(($(date +%s) - t0)) ""
+    else
+      record "$name" FAIL $(($(date +%s) - t0)) "see $log"
+      show_tail "$log"
+      return 1
+    fi
+  done
+}
+
+# The Debian package, built as a packager builds it, from its Build-Depends
+# alone; then installed into a second pristine root, where its Depends alone
+# must bring what the game needs, started there and checked by lintian.
 package_steps() {
-  local step t0 cmd
+  local deb
   if [[ ! -d "$root/root/brelvane/debian" ]]; then
     record "package" FAIL 0 "no debian/ directory at ${commit:0:12}"
     return
   fi
-  for step in \
-    "build-dep|apt-get build-dep -y ./" \
-    "dpkg-buildpackage|dpkg-buildpackage -us -uc -b" \
-    "install .deb|apt-get install -y ../brelvane-shooter_*.deb" \
-    "lintian|apt-get install -y -qq --no-install-recommends lintian >/dev/null && lintian -I --pedantic ../brelvane-shooter_*.deb"; do
-    t0=$(date +%s)
-    cmd=${step#*|}
-    if run_logged "$logs/${step%%|*}.log" "$cmd"; then
-      record "${step%%|*}" pass $(($(date +%s) - t0)) ""
-    else
-      record "${step%%|*}" FAIL $(($(date +%s) - t0)) "see $logs/${step%%|*}.log"
-      show_tail "$logs/${step%%|*}.log"
-      return
-    fi
-  done
+  steps "build-dep|apt-get build-dep -y ./" \
+        "dpkg-buildpackage|dpkg-buildpackage -us -uc -b" || return 0
+  deb=$(cd "$root/root" && ls brelvane-shooter_*.deb)
+  root=$work/root-install
+  prepare_root "$root"
+  cp "$work/root/root/$deb" "$root/root/"
+  steps "install in a new root|cd /root && apt-get update -qq && apt-get install -y ./$deb" ||
+    return 0
+  window_check "installed game" "$logs/installed-game.log" /usr/games/brelvane-shooter
+  steps "lintian|cd /root && apt-get install -y -qq --no-install-recommends lintian >/dev/null &&
+                 lintian -I --pedantic ./$deb" || return 0
   # lintian passes with tags too; show them.
-  grep -E '^[EWIPX]: ' "$logs/lintian.log" | head -n 40 || true
+  grep -E '^[EWIPXO]: ' "$logs/lintian.log" | head -n 40 || true
 }
 
 if [[ $failed -eq 0 ]]; then
   if [[ $mode == package ]]; then
     package_steps
   else
-    readme_play
+    window_check "play.sh" "$logs/play.log" "bash tools/play.sh"
     readme_test
   fi
 fi
 
 # --- summary -------------------------------------------------------------------
+root=$work/root  # the versions of the root that built it
 version_of() {  # package
   in_root dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "-"
 }
