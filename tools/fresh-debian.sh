@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Proves the README's two commands on a fresh Debian root, as a new user on a
 # new machine would meet them.
 #
