@@ -65,12 +65,12 @@ HitResult handle_hit(const platform::Clock& clock) {
 void reset_shop_hp() { shop_state = ShopState{}; }
 
 void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font, Millis current_time) {
-    constexpr int panel_x = SCREEN_W / 2 - 250;
-    constexpr int panel_y = SCREEN_H / 2 - 200;
+    constexpr int panel_x = SHOP_PANEL_X;
+    constexpr int panel_y = SHOP_PANEL_Y;
     constexpr int icon_x = panel_x + 80;
     constexpr int icon_y = panel_y + 80;
-    constexpr int text_x = panel_x + 140;
-    screen.translucent_panel(500, 400, 220, panel_x, panel_y);
+    constexpr int text_x = SHOP_TEXT_X;
+    screen.translucent_panel(SHOP_PANEL_W, SHOP_PANEL_H, 220, panel_x, panel_y);
     draw_text_centred_across(screen, small_font, "Game Shop - Basic Items", YELLOW, panel_y + 20);
     screen.fill_rect(YELLOW, icon_x, icon_y, ICON_WIDTH, ICON_HEIGHT);
     screen.outline_rect(WHITE, icon_x, icon_y, ICON_WIDTH, ICON_HEIGHT, 2);

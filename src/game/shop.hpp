@@ -24,6 +24,14 @@ constexpr int HP_LINE_Y = 40;
 constexpr int AMULET_LINE_X = SCREEN_W - 120;
 constexpr int AMULET_LINE_Y = 70;
 
+// The shop's panel, and the left edge of its item lines: drawn by the shop,
+// and the fonts are chosen so that every line fits inside it.
+constexpr int SHOP_PANEL_W = 500;
+constexpr int SHOP_PANEL_H = 400;
+constexpr int SHOP_PANEL_X = SCREEN_W / 2 - SHOP_PANEL_W / 2;
+constexpr int SHOP_PANEL_Y = SCREEN_H / 2 - SHOP_PANEL_H / 2;
+constexpr int SHOP_TEXT_X = SHOP_PANEL_X + 140;
+
 struct ShopState {
     int amulet_num = 0;
     int hp_num = 1;

@@ -43,7 +43,7 @@ bool small_fits(const Font& f) {
     const bool game_over_lines = fits_across(f, "Final Score: 99999", SCREEN_W) &&
                                  fits_across(f, "Press R to Select Level Again", SCREEN_W);
     const bool bottom_line_inside = 520 + height_of(f) <= SCREEN_H;
-    const bool shop_title_inside = fits_across(f, "Game Shop - Basic Items", 500);
+    const bool shop_title_inside = fits_across(f, "Game Shop - Basic Items", SHOP_PANEL_W);
     const bool score_clears_level =
         10 + width_of(f, "Score: 99999") < SCREEN_W - 10 - width_of(f, "Level: 3");
     return game_over_lines && bottom_line_inside && shop_title_inside && score_clears_level;
@@ -55,9 +55,9 @@ bool tiny_fits(const Font& f) {
     const std::array<std::string_view, 4> shop_lines{"Amulet (+1 HP)", "Price: 50 pts",
                                                      "Owned: 10/10", "Press B to Buy"};
     for (std::string_view line : shop_lines) {
-        if (290 + width_of(f, line) > 650) return false;
+        if (SHOP_TEXT_X + width_of(f, line) > SHOP_PANEL_X + SHOP_PANEL_W) return false;
     }
-    return hp_lines && fits_across(f, "Press P to Close Shop", 500);
+    return hp_lines && fits_across(f, "Press P to Close Shop", SHOP_PANEL_W);
 }
 
 Font fitted_font(const std::string& face_file, FontRole role) {
