@@ -6,19 +6,19 @@
 namespace platform::detail {
 
 namespace {
-constexpr const char* kOutputKey = "brelvane.output";
+constexpr const char* OUTPUT_KEY = "brelvane.output";
 }
 
 void ReleaseOutput::operator()(WindowOutput* output) const noexcept { delete output; }
 
 WindowOutput* output_of(SDL_Window* window) {
     if (window == nullptr) return nullptr;
-    return static_cast<WindowOutput*>(SDL_GetWindowData(window, kOutputKey));
+    return static_cast<WindowOutput*>(SDL_GetWindowData(window, OUTPUT_KEY));
 }
 
 WindowOutput::WindowOutput(SDL_Window* window, int frame_w, int frame_h)
     : window_(window), frame_w_(frame_w), frame_h_(frame_h) {
-    SDL_SetWindowData(window, kOutputKey, this);
+    SDL_SetWindowData(window, OUTPUT_KEY, this);
 }
 
 bool WindowOutput::stale() const {
