@@ -3,7 +3,8 @@
 
 #include <array>
 #include <exception>
-#include <iostream>
+#include <memory>
+#include <string>
 
 #include "game/icon.hpp"
 
@@ -155,31 +156,63 @@ GameState run_frame(Game& game, const FrameInput& input, Services& services) {
     return state;
 }
 
-int run_game() {
-    try {
-        const platform::Platform layer(platform::Backend::window);
-        platform::Frame screen = platform::Frame::open_window(SCREEN_W, SCREEN_H, "Brelvane Shooter");
-        set_window_icon(screen);
-        platform::FrameLimiter clock(FPS);
-        const Fonts fonts = init_fonts();
-        platform::Random random = platform::random_from_entropy();
-        Game game;
-        const platform::TickClock ticks;
-        Services services{screen, fonts, random, ticks};
-        while (game.running) {
-            FrameInput input;
-            input.frame_time = ticks.now();
-            input.keys = platform::sample_keys();
-            input.events = platform::poll_events();
-            run_frame(game, input, services);
-            screen.present();
-            clock.wait();
-        }
-        return 0;
-    } catch (const std::exception& failure) {
-        std::cerr << "brelvane-shooter: " << failure.what() << '\n';
-        return 1;
+namespace {
+
+// Everything the executable's frames run on, made in this order at start-up
+// and unmade in reverse at shutdown.
+struct Session {
+    const platform::Platform layer{platform::Backend::window};
+    platform::Frame screen = open_game_window();
+    const Fonts fonts = init_fonts();
+    platform::Random random = platform::random_from_entropy();
+    const platform::TickClock ticks;
+    Game game;
+    Services services{screen, fonts, random, ticks};
+
+    static platform::Frame open_game_window() {
+        platform::Frame window = platform::Frame::open_window(SCREEN_W, SCREEN_H, "Brelvane Shooter");
+        set_window_icon(window);
+        return window;
     }
+
+    // One frame of the real game; false once it has ended.
+    bool step() {
+        FrameInput input;
+        input.frame_time = ticks.now();
+        input.keys = platform::sample_keys();
+        input.events = platform::poll_events();
+        run_frame(game, input, services);
+        screen.present();
+        return game.running;
+    }
+};
+
+int report(const std::exception& failure) {
+    platform::report_failure(std::string("brelvane-shooter: ") + failure.what());
+    return 1;
+}
+
+}  // namespace
+
+int run_game() {
+    std::shared_ptr<Session> session;
+    try {
+        session = std::make_shared<Session>();
+    } catch (const std::exception& failure) {
+        return report(failure);
+    }
+    // Natively the frames have all run when `run_frames` returns; in a browser
+    // they are still to come, and the frame function keeps the session alive.
+    auto status = std::make_shared<int>(0);
+    platform::run_frames(FPS, [session = std::move(session), status] {
+        try {
+            return session->step();
+        } catch (const std::exception& failure) {
+            *status = report(failure);
+            return false;
+        }
+    });
+    return *status;
 }
 
 }  // namespace game

@@ -67,7 +67,8 @@ void update_field(Game& game, const FrameInput& input, Services& services);
 GameState run_frame(Game& game, const FrameInput& input, Services& services);
 
 // The executable: start-up, the loop of frames at up to 60 per second, and
-// shutdown. Returns the exit status; a failure becomes one line on stderr.
+// shutdown. Returns the exit status; a failure becomes one line where the
+// player sees it (`platform::report_failure`).
 int run_game();
 
 }  // namespace game

@@ -72,6 +72,13 @@ struct Texture {
     LibraryPtr<SDL_Texture, SDL_DestroyTexture> texture;
 };
 
+// The display check of the platform the game runs on (display_*.cpp): before
+// SDL's video starts, refuses when no display can be reached and steers SDL
+// to the one there is; after, refuses a driver nobody could see, unless the
+// player asked for one with SDL_VIDEODRIVER.
+void check_display_named();
+void check_display_visible();
+
 // Game controllers (input.cpp): started with the window, closed before SDL
 // shuts down.
 void start_controllers();

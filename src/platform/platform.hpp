@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -163,7 +164,9 @@ private:
 // or a length of 0 when the bytes there are not a well-formed sequence.
 std::pair<char32_t, std::size_t> utf8_at(std::string_view text, std::size_t at);
 
-// Path of the system's best match for a sans-serif bold face, via fontconfig.
+// Path of the face the game draws with: on a desktop system fontconfig's best
+// match for a sans-serif bold face (face_fontconfig.cpp); where the game
+// ships its own, the file beside the program (face_bundled.cpp).
 std::string default_face_file();
 
 // A rendered text, antialiased on a transparent ground, ready to place.
@@ -298,5 +301,21 @@ private:
     std::int64_t period_ns_;
     std::int64_t deadline_ns_ = 0;
 };
+
+// ---------------------------------------------------------------------------
+// The executable's loop (loop_*.cpp) and its failure line (report_*.cpp).
+
+// Calls `frame` at up to `fps` frames a second, on an absolute schedule,
+// until it returns false. Natively the call returns then, having slept
+// between frames (`FrameLimiter`). In a browser it returns at once: the
+// page's animation callbacks drive the frames, a frame runs only when its
+// deadline has come, and `frame` is destroyed after its last call. Either way
+// `frame` owns what the frames need and must not throw.
+void run_frames(int fps, std::function<bool()> frame);
+
+// Shows a start-up or play failure where the player will see it: stderr on a
+// desktop, and wherever else the platform has (a browser's page, a message
+// box when a Windows game was started without a console).
+void report_failure(const std::string& line);
 
 }  // namespace platform

@@ -9,35 +9,6 @@ namespace platform {
 
 namespace {
 
-bool env_set(const char* name) {
-    const char* value = SDL_getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-// Without any display named there is nothing to connect to; saying so here
-// keeps the window system's own libraries from printing their complaints.
-void require_named_display() {
-    if (env_set("SDL_VIDEODRIVER")) return;
-    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
-        throw Error("no display available: neither DISPLAY nor WAYLAND_DISPLAY is set");
-    }
-    // On X alone, probing Wayland first only adds noise on stderr.
-    if (!env_set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-}
-
-// SDL 2 quietly falls back to an invisible driver when no display can be
-// opened; a game nobody can see must fail instead, unless that was asked for.
-void require_visible_driver() {
-    if (env_set("SDL_VIDEODRIVER")) return;
-    const char* got = SDL_GetCurrentVideoDriver();
-    const std::string driver = got ? got : "";
-    if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
-        SDL_Quit();
-        throw Error("no display available: SDL found only the '" + driver +
-                    "' video driver (is DISPLAY or WAYLAND_DISPLAY set?)");
-    }
-}
-
 Color surface_pixel(const SDL_Surface* surface, int x, int y) {
     Uint32 value = 0;
     std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
@@ -70,14 +41,14 @@ Platform::Platform(Backend backend) {
     const Uint32 flags = backend == Backend::window     ? SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER
                          : backend == Backend::headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER
                                                         : 0;
-    if (backend == Backend::window) require_named_display();
+    if (backend == Backend::window) detail::check_display_named();
     if (backend != Backend::window) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // With no subsystem, SDL_Init would still open the session bus.
     if (flags != 0 && SDL_Init(flags) != 0) {
         if (backend == Backend::window) fail("no display available: cannot initialise SDL video");
         fail("cannot initialise SDL");
     }
-    if (backend == Backend::window) require_visible_driver();
+    if (backend == Backend::window) detail::check_display_visible();
     if (TTF_Init() != 0) {
         SDL_Quit();
         throw Error(std::string("cannot initialise SDL_ttf: ") + TTF_GetError());

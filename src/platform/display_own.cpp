@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// What "a display is there" means where SDL's video driver is the system's
+// own (a browser's canvas, Windows' desktop): nothing needs naming first,
+// and only SDL's invisible fallbacks are refused.
+#include <string>
+
+#include "platform/native.hpp"
+
+namespace platform {
+
+void detail::check_display_named() {}
+
+void detail::check_display_visible() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && *asked != '\0') return;
+    const char* got = SDL_GetCurrentVideoDriver();
+    const std::string driver = got ? got : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+        SDL_Quit();
+        throw Error("no display available: SDL found only the '" + driver + "' video driver");
+    }
+}
+
+}  // namespace platform
