@@ -165,7 +165,7 @@ struct Session {
     platform::Frame screen = open_game_window();
     const Fonts fonts = init_fonts();
     platform::Random random = platform::random_from_entropy();
-    const platform::TickClock ticks;
+    const platform::TickClock ticks{};
     Game game;
     Services services{screen, fonts, random, ticks};
 
