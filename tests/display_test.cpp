@@ -144,17 +144,22 @@ namespace keys = platform::keys;
 
 constexpr platform::KeyCode F11 = keys::F11;
 constexpr platform::KeyCode RETURN = keys::RETURN;
+// The keypad's Enter, SDL's key code for scancode 88.
+constexpr platform::KeyCode KEYPAD_ENTER = keys::scancode_key(88);
 
 struct Raw {
-    enum class Kind { key, alt_key, event };
+    enum class Kind { key, event };
     Kind kind;
     platform::KeyCode key = 0;
+    platform::HeldAlt alt = platform::HeldAlt::none;
     InjectedEvent event = InjectedEvent::quit;
 };
 
 Raw key(platform::KeyCode k) { return {Raw::Kind::key, k}; }
-Raw alt_key(platform::KeyCode k) { return {Raw::Kind::alt_key, k}; }
-Raw event(InjectedEvent e) { return {Raw::Kind::event, 0, e}; }
+Raw alt_key(platform::KeyCode k) { return {Raw::Kind::key, k, platform::HeldAlt::left}; }
+// AltGr on many keyboards; Alt+Enter means the same with either Alt.
+Raw right_alt_key(platform::KeyCode k) { return {Raw::Kind::key, k, platform::HeldAlt::right}; }
+Raw event(InjectedEvent e) { return {Raw::Kind::event, 0, platform::HeldAlt::none, e}; }
 
 const Event FOCUS_LOST{Event::Kind::focus_lost, 0};
 Event down(platform::KeyCode k) { return {Event::Kind::key_down, k}; }
@@ -173,8 +178,13 @@ const WindowEventCase WINDOW_EVENT_CASES[] = {
     {"f11_taken_by_the_window", {key(F11)}, {}},
     {"alt_f11_taken_by_the_window", {alt_key(F11)}, {}},
     {"alt_enter_taken_by_the_window", {alt_key(RETURN)}, {}},
+    {"right_alt_enter_taken_by_the_window", {right_alt_key(RETURN)}, {}},
+    {"alt_keypad_enter_taken_by_the_window", {alt_key(KEYPAD_ENTER)}, {}},
+    {"right_alt_keypad_enter_taken_by_the_window", {right_alt_key(KEYPAD_ENTER)}, {}},
     {"enter_alone_kept", {key(RETURN)}, {down(RETURN)}},
+    {"keypad_enter_alone_kept", {key(KEYPAD_ENTER)}, {down(KEYPAD_ENTER)}},
     {"alt_p_kept", {alt_key(keys::P)}, {down(keys::P)}},
+    {"right_alt_p_kept", {right_alt_key(keys::P)}, {down(keys::P)}},
     {"order_kept",
      {key(keys::NUM_1), event(InjectedEvent::focus_lost), key(F11),
       event(InjectedEvent::focus_gained), key(keys::P), alt_key(RETURN), key(keys::ESCAPE)},
@@ -189,8 +199,7 @@ TEST_P(WindowEventTest, KeepsFocusLossAndTakesTheWindowsKeys) {
     platform::poll_events();  // whatever earlier cases left behind
     for (const Raw& raw : c.queued) {
         switch (raw.kind) {
-        case Raw::Kind::key: platform::inject_key_down(raw.key, false); break;
-        case Raw::Kind::alt_key: platform::inject_key_down(raw.key, false, true); break;
+        case Raw::Kind::key: platform::inject_key_down(raw.key, false, raw.alt); break;
         case Raw::Kind::event: platform::inject_event(raw.event); break;
         }
     }

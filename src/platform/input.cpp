@@ -172,12 +172,25 @@ KeySnapshot sample_keys() {
     return snapshot;
 }
 
-void inject_key_down(KeyCode key, bool repeat, bool alt) {
+namespace {
+
+SDL_Keymod modifiers_of(HeldAlt alt) {
+    switch (alt) {
+    case HeldAlt::none: break;
+    case HeldAlt::left: return KMOD_LALT;
+    case HeldAlt::right: return KMOD_RALT;
+    }
+    return KMOD_NONE;
+}
+
+}  // namespace
+
+void inject_key_down(KeyCode key, bool repeat, HeldAlt alt) {
     SDL_Event raw{};
     raw.type = SDL_KEYDOWN;
     raw.key.state = SDL_PRESSED;
     raw.key.repeat = repeat ? 1 : 0;
-    raw.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+    raw.key.keysym.mod = static_cast<Uint16>(modifiers_of(alt));
     raw.key.keysym.sym = key;
     raw.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     if (SDL_PushEvent(&raw) < 0) fail("cannot queue a key event");

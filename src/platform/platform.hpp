@@ -239,7 +239,9 @@ KeySnapshot sample_keys();
 // Queue raw events as the window system would, so the translation done by
 // `poll_events` can be exercised without a keyboard.
 enum class InjectedEvent { quit, key_up, mouse_motion, focus_lost, focus_gained };
-void inject_key_down(KeyCode key, bool repeat, bool alt = false);
+// Which Alt is held with the key: either one makes Alt+Enter the window's.
+enum class HeldAlt { none, left, right };
+void inject_key_down(KeyCode key, bool repeat, HeldAlt alt = HeldAlt::none);
 void inject_event(InjectedEvent kind);
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,8 @@ centred between 100-pixel bars.
 Full screen: on a 1920 x 1080 screen with a window manager, F11 makes the
 window cover the screen with the 1440 x 1080 picture between black bars at
 the sides; F11 again gives back the 800 x 600 window at its place; Alt+Enter
-does the same, and so does the window manager asked directly. The window
+does the same with the left Alt and with the right one, and so does the
+window manager asked directly. The window
 sets no size limits a window manager would obey.
 
 Focus: during play another window takes the focus: the shop is drawn; D,
@@ -25,8 +26,8 @@ import sys
 import time
 
 from xsession import (BLACK, BLUE, RED, SUBSTRUCTURE_MASK, WHITE, YELLOW, Failure, Game,
-                      NoPixel, Pixels, SomePixel, XServer, expect_quick_exit, need_tools, poll,
-                      script_main, send_client_message)
+                      NoPixel, Pixels, SomePixel, XServer, expect_quick_exit, keycode_of,
+                      need_tools, poll, press_keys_together, script_main, send_client_message)
 
 
 class WindowManager:
@@ -213,6 +214,21 @@ def check_no_size_limits(game):
             raise Failure(f"the window asks the window manager for a {limit}: {hints.strip()}")
 
 
+# The right Alt of the server's keymap (evdev key codes, as Xvfb's own "pc+us"
+# keymap has them): the key a keyboard's AltGr or right Alt sends.
+RIGHT_ALT_KEYCODE = 108
+
+
+def right_alt_enter(server):
+    """The right Alt's own key held with Enter, and no other key: xdotool's
+    "Alt_R+Return" would hold the left Alt's key as well."""
+    keycode = keycode_of(server.display, "Alt_R")
+    if keycode != RIGHT_ALT_KEYCODE:
+        raise Failure(f"Alt_R is key code {keycode} in this server's keymap, not the right Alt "
+                      f"({RIGHT_ALT_KEYCODE})")
+    press_keys_together(server.display, [keycode, keycode_of(server.display, "Return")])
+
+
 def full_screen(server, binary):
     with WindowManager(server), Game(server, binary) as game:
         check_no_size_limits(game)
@@ -240,6 +256,14 @@ def full_screen(server, binary):
         game.key("alt+Return")
         wait_geometry(game, "the window back after Alt+Enter again", windowed)
         game.wait_for_picture("the shop at 1x", SHOP_1X)
+        # The same with the right Alt alone.
+        right_alt_enter(server)
+        wait_geometry(game, "the window covering the screen after right Alt+Enter",
+                      (0, 0, 1920, 1080))
+        game.wait_for_picture("the shop, full screen", SHOP_FULL)
+        right_alt_enter(server)
+        wait_geometry(game, "the window back after right Alt+Enter again", windowed)
+        game.wait_for_picture("the shop at 1x", SHOP_1X)
         # Full screen asked of the window manager instead of the game.
         ask_window_manager_full_screen(server.display, game.window, True)
         wait_geometry(game, "the window full screen at the window manager's hand",
@@ -252,7 +276,8 @@ def full_screen(server, binary):
         started = time.monotonic()
         game.key("Escape")
         expect_quick_exit(game, "Escape", started)
-        print("F11, Alt+Enter and the window manager: full screen with bars at the sides, and back")
+        print("F11, Alt+Enter (left and right Alt) and the window manager: full screen with bars "
+              "at the sides, and back")
 
 
 # -- focus -------------------------------------------------------------------

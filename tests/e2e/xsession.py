@@ -454,6 +454,47 @@ def send_client_message(display_name, window, message_type, data, to_root=False,
         xlib.XCloseDisplay(display)
 
 
+def keycode_of(display_name, keysym_name):
+    """The key code that the server's keymap gives the keysym (0 when none):
+    the key that xdotool presses for that name. A keysym with no key of its
+    own would be pressed on a spare key code mapped for the moment, which a
+    program then sees as some other key."""
+    xlib = _xlib()
+    xlib.XStringToKeysym.restype = ctypes.c_ulong
+    xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+    xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        raise Failure(f"cannot open display {display_name} to read its keymap")
+    try:
+        return xlib.XKeysymToKeycode(display, xlib.XStringToKeysym(keysym_name.encode()))
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def press_keys_together(display_name, keycodes):
+    """Presses the keys of `keycodes` in order and lets them go in reverse,
+    through XTEST as a keyboard would, and nothing else: xdotool, asked for a
+    right-hand modifier, holds the left one's key too."""
+    xlib = _xlib()
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        raise Failure(f"cannot open display {display_name} to press keys")
+    try:
+        for keycode in keycodes:
+            xtst.XTestFakeKeyEvent(display, keycode, 1, 0)
+        for keycode in reversed(keycodes):
+            xtst.XTestFakeKeyEvent(display, keycode, 0, 0)
+        xlib.XSync(display, 0)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
 def send_delete_window(display_name, window):
     """Sends WM_DELETE_WINDOW to the window: the request a window manager
     makes when the user clicks the close button. xdotool of Debian 12 has no
