@@ -14,6 +14,7 @@
 #include <string>
 
 #include "floor.hpp"
+#include "platform/hooks.hpp"
 #include "scenes.hpp"
 
 namespace {
@@ -89,7 +90,7 @@ void BM_frame(benchmark::State& state, const Case& c) {
         game::Services services{frame.screen, world().fonts, frame.random, frame.clock};
         const auto start = Clock::now();
         game::run_frame(frame.game, frame.input, services);
-        benchmark::DoNotOptimize(frame.screen.pixel(0, 0));  // flushes the renderer
+        benchmark::DoNotOptimize(platform::pixel(frame.screen, 0, 0));  // flushes the renderer
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
@@ -122,7 +123,7 @@ bool same_pictures(const Case& c) {
     ahead.draw_prerendered(picture);
     for (int y = 0; y < game::SCREEN_H; ++y) {
         for (int x = 0; x < game::SCREEN_W; ++x) {
-            const platform::Color want = frame.screen.pixel(x, y);
+            const platform::Color want = platform::pixel(frame.screen, x, y);
             if (anew.pixel(x, y) != want || ahead.pixel(x, y) != want) {
                 std::fprintf(stderr, "%s: the floor differs from the game's frame at (%d, %d)\n",
                              c.name, x, y);

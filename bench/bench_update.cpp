@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "platform/hooks.hpp"
 #include "scenes.hpp"
 
 namespace {
@@ -28,7 +29,7 @@ void BM_update(benchmark::State& state) {
         bench::install(scene, game);
         const auto start = Clock::now();
         game::update_field(game, input, services);
-        benchmark::DoNotOptimize(screen.pixel(0, 0));  // flushes the renderer
+        benchmark::DoNotOptimize(platform::pixel(screen, 0, 0));  // flushes the renderer
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     // A field that lost records would measure less work than it claims.

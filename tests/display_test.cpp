@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hooks.hpp"
 #include "platform/platform.hpp"
 #include "platform/scaling.hpp"
 #include "support/headless.hpp"

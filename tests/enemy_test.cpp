@@ -16,6 +16,7 @@
 
 #include "game/enemy.hpp"
 #include "game/shop.hpp"
+#include "platform/hooks.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 
@@ -450,8 +451,8 @@ TEST_F(EnemyPass, RedNeedsHitsInTwoFramesAndItsBarShrinks) {
     EXPECT_EQ(enemies[0].hp, 1);
     EXPECT_EQ(player_bullets, std::vector<PlayerBullet>{second});
     for (int row : {195, 196, 197}) EXPECT_EQ(support::run_of(screen, RED, 100, row), 40) << "row " << row;
-    EXPECT_EQ(screen.pixel(100, 198), BLACK);
-    EXPECT_EQ(screen.pixel(100, 194), BLACK);
+    EXPECT_EQ(platform::pixel(screen, 100, 198), BLACK);
+    EXPECT_EQ(platform::pixel(screen, 100, 194), BLACK);
 
     // Frame 2: drawn at 1 of 2 the bar is 20 px; the bullet still inside
     // destroys it now, and only now the 10 points come.
@@ -462,7 +463,7 @@ TEST_F(EnemyPass, RedNeedsHitsInTwoFramesAndItsBarShrinks) {
     EXPECT_TRUE(player_bullets.empty());
     for (int row : {196, 197, 198}) {
         EXPECT_EQ(support::run_of(screen, RED, 100, row), 20) << "row " << row;
-        EXPECT_EQ(screen.pixel(120, row), BLACK);
+        EXPECT_EQ(platform::pixel(screen, 120, row), BLACK);
     }
     EXPECT_EQ(support::run_of(screen, RED, 100, 201), 40) << "the body";
 }
@@ -558,8 +559,8 @@ TEST_F(EnemyPass, AContactEndsThePass) {
     EXPECT_EQ(enemies[1], after) << "moved or hit after the contact";
     EXPECT_EQ(player_bullets, (std::vector<PlayerBullet>{{610, 105, 0, -1}}));
     // Drawn: the destroyed one and the toucher; not the one after.
-    EXPECT_EQ(screen.pixel(120, 110), BLUE);
-    EXPECT_EQ(screen.pixel(320, 310), PINK);
+    EXPECT_EQ(platform::pixel(screen, 120, 110), BLUE);
+    EXPECT_EQ(platform::pixel(screen, 320, 310), PINK);
     EXPECT_TRUE(support::all_of(screen, BLACK, 600, 99, 640, 131));
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gamepad.hpp"
+#include "platform/hooks.hpp"
 #include "platform/virtual_pad.hpp"
 #include "support/headless.hpp"
 

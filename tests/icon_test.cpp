@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/icon.hpp"
+#include "platform/hooks.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 
@@ -75,7 +76,7 @@ TEST(Icon, SmallSizesKeepTheGapsBlack) {
              Probe{64, 52, 30, GREEN, "second shot"},
          }) {
         SCOPED_TRACE(std::to_string(p.size) + ": " + p.what);
-        EXPECT_EQ(drawn_icon(p.size).pixel(p.x, p.y), p.colour);
+        EXPECT_EQ(platform::pixel(drawn_icon(p.size), p.x, p.y), p.colour);
     }
 }
 

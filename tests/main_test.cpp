@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hooks.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 
@@ -285,7 +286,7 @@ TEST(FirstFrame, IsALevelSelectFrame) {
     game::draw_level_select(reference, support::fonts().title_font, support::fonts().small_font);
     int differing = 0;
     for (int y = 0; y < game::SCREEN_H; ++y) {
-        for (int x = 0; x < game::SCREEN_W; ++x) differing += !(driver.pixel(x, y) == reference.pixel(x, y));
+        for (int x = 0; x < game::SCREEN_W; ++x) differing += !(driver.pixel(x, y) == platform::pixel(reference, x, y));
     }
     EXPECT_EQ(differing, 0);
     EXPECT_FALSE(support::all_black(driver.screen));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hooks.hpp"
 #include "platform/platform.hpp"
 #include "platform/random.hpp"
 #include "support/headless.hpp"
@@ -126,7 +127,7 @@ TEST(OutlineRect, BorderOfTwoPixelsInsideTheRectangle) {
             const bool in_hole =
                 px >= x + line && px < x + w - line && py >= y + line && py < y + h - line;
             const bool border = in_rect && !in_hole;
-            if ((frame.pixel(px, py) == WHITE) != border) ++mismatches;
+            if ((platform::pixel(frame, px, py) == WHITE) != border) ++mismatches;
         }
     }
     EXPECT_EQ(mismatches, 0);
@@ -159,14 +160,14 @@ TEST_P(PanelTest, BlendsBlackOverTheFrame) {
         return channel * (255.0 - c.alpha) / 255.0;
     };
     for (const auto& [px, py] : {std::pair{150, 100}, std::pair{400, 300}, std::pair{649, 499}}) {
-        const Color got = frame.pixel(px, py);
+        const Color got = platform::pixel(frame, px, py);
         EXPECT_NEAR(got.r, blended(c.under.r), 1.0) << px << "," << py;
         EXPECT_NEAR(got.g, blended(c.under.g), 1.0) << px << "," << py;
         EXPECT_NEAR(got.b, blended(c.under.b), 1.0) << px << "," << py;
     }
     for (const auto& [px, py] : {std::pair{149, 100}, std::pair{650, 300}, std::pair{400, 99},
                                  std::pair{400, 500}}) {
-        EXPECT_EQ(frame.pixel(px, py), c.under) << px << "," << py;
+        EXPECT_EQ(platform::pixel(frame, px, py), c.under) << px << "," << py;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "platform/hooks.hpp"
 #include "support/frame_stream.hpp"
 #include "support/invariants.hpp"
 

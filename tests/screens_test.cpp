@@ -14,6 +14,7 @@
 
 #include "game/shop.hpp"
 #include "game/ui.hpp"
+#include "platform/hooks.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 
@@ -103,7 +104,7 @@ constexpr int TIP_BOX_H = 40;
 // one even shade of grey with nothing written in it, and the ground just
 // outside its edges stays white; not drawn, the ground there stays white.
 void expect_plain_tip_box(const Frame& frame, bool drawn) {
-    const Color inside = frame.pixel(TIP_BOX_X, TIP_BOX_Y);
+    const Color inside = platform::pixel(frame, TIP_BOX_X, TIP_BOX_Y);
     if (!drawn) {
         // Nothing at all below the shop panel.
         EXPECT_TRUE(support::all_of(frame, support::WHITE, 0, 500, 800, 600));
@@ -116,7 +117,7 @@ void expect_plain_tip_box(const Frame& frame, bool drawn) {
     EXPECT_EQ(other.count, 0) << "text inside the tip box";
     for (const auto& [x, y] : {std::pair{TIP_BOX_X - 1, 520}, std::pair{TIP_BOX_X + TIP_BOX_W, 520},
                                std::pair{400, TIP_BOX_Y + TIP_BOX_H}}) {
-        EXPECT_EQ(frame.pixel(x, y), support::WHITE) << "at " << x << "," << y;
+        EXPECT_EQ(platform::pixel(frame, x, y), support::WHITE) << "at " << x << "," << y;
     }
 }
 
@@ -462,8 +463,8 @@ void draw_golden_shop(Frame& frame, int amulets, const std::optional<GoldenText>
 
 // Every pixel of `drawn` must be that of `golden`; the first that differs is named.
 void expect_same_picture(const Frame& drawn, const Frame& golden) {
-    const std::vector<std::uint32_t> got = drawn.pixels();
-    const std::vector<std::uint32_t> want = golden.pixels();
+    const std::vector<std::uint32_t> got = platform::pixels(drawn);
+    const std::vector<std::uint32_t> want = platform::pixels(golden);
     ASSERT_EQ(got.size(), want.size());
     std::size_t differing = 0;
     std::size_t first = 0;

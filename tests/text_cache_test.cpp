@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/hooks.hpp"
 #include "support/frame_stream.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
@@ -57,11 +58,11 @@ struct Played {
 
 Played play(const std::vector<RecordedFrame>& frames, bool cache_texts) {
     support::Driver driver(7);
-    driver.screen.set_text_cache(cache_texts);
+    platform::set_text_cache(driver.screen, cache_texts);
     Played played;
     for (const RecordedFrame& frame : frames) {
         played.states.insert(driver.frame(frame.time, frame.held, frame.events));
-        played.pictures.push_back(fingerprint(driver.screen.pixels()));
+        played.pictures.push_back(fingerprint(platform::pixels(driver.screen)));
     }
     return played;
 }

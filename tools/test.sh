@@ -39,6 +39,7 @@ for compiler in gcc:g++ clang:clang++; do
     -DCMAKE_CXX_COMPILER="${compiler#*:}" "$werror" >/dev/null
   cmake --build "$dir" -j"$jobs"
   check_game_links "$dir/brelvane-shooter"
+  bash tests/no_test_hooks_test.sh "$dir/brelvane-shooter"
 done
 echo "== the Debian package (dpkg-buildpackage, lintian, appstreamcli, desktop-file-validate) =="
 bash tools/package-check.sh

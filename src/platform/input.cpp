@@ -16,7 +16,6 @@ static_assert(keys::P == SDLK_p && keys::R == SDLK_r && keys::S == SDLK_s);
 static_assert(keys::W == SDLK_w && keys::X == SDLK_x);
 static_assert(keys::UP == SDLK_UP && keys::DOWN == SDLK_DOWN);
 static_assert(keys::LEFT == SDLK_LEFT && keys::RIGHT == SDLK_RIGHT);
-static_assert(keys::KEYPAD_1 == SDLK_KP_1);
 static_assert(keys::F11 == SDLK_F11 && keys::RETURN == SDLK_RETURN);
 
 static_assert(PadButton::a == PadButton{SDL_CONTROLLER_BUTTON_A});
@@ -104,14 +103,6 @@ void detail::start_controllers() {
 
 void detail::close_controllers() { controllers = {}; }
 
-std::optional<KeyCode> key_from_name(const std::string& name) {
-    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
-    if (key == SDLK_UNKNOWN) return std::nullopt;
-    return key;
-}
-
-std::string key_name(KeyCode key) { return SDL_GetKeyName(key); }
-
 bool KeySnapshot::is_held(KeyCode key) const {
     return std::find(held.begin(), held.end(), key) != held.end();
 }
@@ -170,46 +161,6 @@ KeySnapshot sample_keys() {
     }
     controllers.pads.add_held(snapshot.held);
     return snapshot;
-}
-
-namespace {
-
-SDL_Keymod modifiers_of(HeldAlt alt) {
-    switch (alt) {
-    case HeldAlt::none: break;
-    case HeldAlt::left: return KMOD_LALT;
-    case HeldAlt::right: return KMOD_RALT;
-    }
-    return KMOD_NONE;
-}
-
-}  // namespace
-
-void inject_key_down(KeyCode key, bool repeat, HeldAlt alt) {
-    SDL_Event raw{};
-    raw.type = SDL_KEYDOWN;
-    raw.key.state = SDL_PRESSED;
-    raw.key.repeat = repeat ? 1 : 0;
-    raw.key.keysym.mod = static_cast<Uint16>(modifiers_of(alt));
-    raw.key.keysym.sym = key;
-    raw.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    if (SDL_PushEvent(&raw) < 0) fail("cannot queue a key event");
-}
-
-void inject_event(InjectedEvent kind) {
-    SDL_Event raw{};
-    switch (kind) {
-    case InjectedEvent::quit: raw.type = SDL_QUIT; break;
-    case InjectedEvent::key_up: raw.type = SDL_KEYUP; break;
-    case InjectedEvent::mouse_motion: raw.type = SDL_MOUSEMOTION; break;
-    case InjectedEvent::focus_lost:
-    case InjectedEvent::focus_gained:
-        raw.type = SDL_WINDOWEVENT;
-        raw.window.event = kind == InjectedEvent::focus_lost ? SDL_WINDOWEVENT_FOCUS_LOST
-                                                             : SDL_WINDOWEVENT_FOCUS_GAINED;
-        break;
-    }
-    if (SDL_PushEvent(&raw) < 0) fail("cannot queue an event");
 }
 
 }  // namespace platform

@@ -64,6 +64,12 @@ struct Canvas {
     TextCache texts;
 };
 
+// A frame's canvas, for the hooks of the tests (hooks.cpp): inline, so that
+// the game, which never asks, holds no trace of it.
+struct CanvasOf {
+    static Canvas& of(const Frame& frame) { return *frame.canvas_; }
+};
+
 struct FontFace {
     LibraryPtr<TTF_Font, TTF_CloseFont> font;
 };

@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +42,7 @@ namespace detail {
 struct Canvas;    // a frame's window or surface, its renderer and its text cache
 struct FontFace;  // an open font file at one size
 struct Texture;   // a picture held by a frame's renderer
+struct CanvasOf;  // how the tests' hooks (hooks.hpp) reach a frame's canvas
 struct Release {
     void operator()(Canvas* canvas) const noexcept;
     void operator()(FontFace* face) const noexcept;
@@ -111,7 +111,6 @@ public:
     // pixels are those of `render_text`; only the work of making them again
     // is saved. With the cache off, every call renders anew.
     const TextImage& text_image(const Font& font, std::string_view text, Color color);
-    void set_text_cache(bool enabled);
     void draw_text(const TextImage& image, int x, int y);
     // The real window only: the picture of an offscreen frame becomes the
     // window's icon, which task switchers and docks show.
@@ -119,16 +118,13 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // Offscreen frames only: the pixel as drawn so far, and every pixel as
-    // 0xRRGGBB, row by row.
-    Color pixel(int x, int y) const;
-    std::vector<std::uint32_t> pixels() const;
     // Every pixel as the offscreen surface holds it, 0xAARRGGBB, row by row.
     // Blending text leaves some alpha below 255; the replay tool's PNG
     // captures keep it, so that they are the surface exactly.
     std::vector<std::uint32_t> surface_pixels() const;
 
 private:
+    friend struct detail::CanvasOf;
     Frame(detail::Owned<detail::Canvas> canvas, int width, int height);
     // A window's frame: makes the renderer anew for the window's drawable.
     void retarget();
@@ -207,15 +203,10 @@ constexpr KeyCode RIGHT = scancode_key(79);
 constexpr KeyCode LEFT = scancode_key(80);
 constexpr KeyCode DOWN = scancode_key(81);
 constexpr KeyCode UP = scancode_key(82);
-constexpr KeyCode KEYPAD_1 = scancode_key(89);
 // The window's own keys (full screen), which `poll_events` keeps to itself.
 constexpr KeyCode F11 = scancode_key(68);
 constexpr KeyCode RETURN = '\r';
 }  // namespace keys
-
-// SDL's name for a key ("Space", "Keypad 1", "W"), or nothing when unknown.
-std::optional<KeyCode> key_from_name(const std::string& name);
-std::string key_name(KeyCode key);
 
 // The held keys of one moment. Built from the keyboard and the controllers by
 // `sample_keys`, or directly by tests and the scenario runner.
@@ -235,14 +226,6 @@ struct Event {
 
 std::vector<Event> poll_events();
 KeySnapshot sample_keys();
-
-// Queue raw events as the window system would, so the translation done by
-// `poll_events` can be exercised without a keyboard.
-enum class InjectedEvent { quit, key_up, mouse_motion, focus_lost, focus_gained };
-// Which Alt is held with the key: either one makes Alt+Enter the window's.
-enum class HeldAlt { none, left, right };
-void inject_key_down(KeyCode key, bool repeat, HeldAlt alt = HeldAlt::none);
-void inject_event(InjectedEvent kind);
 
 // ---------------------------------------------------------------------------
 // Clock (clock.cpp): the tick count and the frame limiter.

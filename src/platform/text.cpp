@@ -124,13 +124,6 @@ const TextImage& Frame::text_image(const Font& font, std::string_view text, Colo
     return place->second.image;
 }
 
-void Frame::set_text_cache(bool enabled) {
-    detail::TextCache& cache = canvas_->texts;
-    cache.enabled = enabled;
-    cache.entries.clear();
-    cache.uncached.clear();
-}
-
 void Frame::draw_text(const TextImage& image, int x, int y) {
     if (!image.texture_) return;
     const SDL_Rect dst{x, y, image.width_, image.height_};

@@ -7,19 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-Color surface_pixel(const SDL_Surface* surface, int x, int y) {
-    Uint32 value = 0;
-    std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
-                sizeof value);
-    Color color;
-    SDL_GetRGB(value, surface->format, &color.r, &color.g, &color.b);
-    return color;
-}
-
-}  // namespace
-
 void detail::Release::operator()(Canvas* canvas) const noexcept { delete canvas; }
 
 // Desktop full screen keeps the display's own mode, so nothing switches, and
@@ -162,13 +149,6 @@ void Frame::set_icon(const Frame& picture) {
     SDL_SetWindowIcon(canvas_->window.get(), picture.canvas_->surface.get());
 }
 
-Color Frame::pixel(int x, int y) const {
-    if (!canvas_->surface) throw Error("only an offscreen frame can be read");
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) throw Error("pixel outside the frame");
-    SDL_RenderFlush(canvas_->renderer.get());
-    return surface_pixel(canvas_->surface.get(), x, y);
-}
-
 std::vector<std::uint32_t> Frame::surface_pixels() const {
     if (!canvas_->surface) throw Error("only an offscreen frame can be read");
     SDL_RenderFlush(canvas_->renderer.get());
@@ -180,12 +160,6 @@ std::vector<std::uint32_t> Frame::surface_pixels() const {
                     static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
                     static_cast<std::size_t>(width_) * 4);
     }
-    return all;
-}
-
-std::vector<std::uint32_t> Frame::pixels() const {
-    std::vector<std::uint32_t> all = surface_pixels();
-    for (std::uint32_t& value : all) value &= 0xFFFFFF;
     return all;
 }
 

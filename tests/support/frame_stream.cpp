@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/frame_stream.hpp"
+#include "platform/hooks.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/main.hpp"
+#include "platform/hooks.hpp"
 
 namespace support {
 
@@ -33,7 +34,7 @@ struct Driver {
 
     game::GameState frame(std::uint64_t time, std::vector<platform::KeyCode> held = {},
                           std::vector<platform::Event> events = {});
-    platform::Color pixel(int x, int y) const { return screen.pixel(x, y); }
+    platform::Color pixel(int x, int y) const { return platform::pixel(screen, x, y); }
 
     game::Game game;
     platform::Frame screen;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/pixels.hpp"
+#include "platform/hooks.hpp"
 
 #include <algorithm>
 
@@ -8,7 +9,7 @@ namespace support {
 std::vector<Color> all_pixels(const platform::Frame& frame) {
     std::vector<Color> pixels;
     pixels.reserve(static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height()));
-    for (const std::uint32_t value : frame.pixels()) {
+    for (const std::uint32_t value : platform::pixels(frame)) {
         pixels.push_back({static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
                           static_cast<std::uint8_t>(value)});
     }
@@ -30,7 +31,7 @@ int box_mismatches(const platform::Frame& frame, Color colour, int x, int y, int
     for (int py = std::max(0, y - margin); py < std::min(frame.height(), y + h + margin); ++py) {
         for (int px = std::max(0, x - margin); px < std::min(frame.width(), x + w + margin); ++px) {
             const bool inside = px >= x && px < x + w && py >= y && py < y + h;
-            if (frame.pixel(px, py) != (inside ? colour : BLACK)) ++mismatches;
+            if (platform::pixel(frame, px, py) != (inside ? colour : BLACK)) ++mismatches;
         }
     }
     return mismatches;
@@ -39,7 +40,7 @@ int box_mismatches(const platform::Frame& frame, Color colour, int x, int y, int
 bool all_of(const platform::Frame& frame, Color colour, int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            if (frame.pixel(x, y) != colour) return false;
+            if (platform::pixel(frame, x, y) != colour) return false;
         }
     }
     return true;
@@ -47,7 +48,7 @@ bool all_of(const platform::Frame& frame, Color colour, int x0, int y0, int x1, 
 
 int run_of(const platform::Frame& frame, Color colour, int x, int y) {
     int n = 0;
-    while (x + n < frame.width() && frame.pixel(x + n, y) == colour) ++n;
+    while (x + n < frame.width() && platform::pixel(frame, x + n, y) == colour) ++n;
     return n;
 }
 
@@ -61,7 +62,7 @@ Ink ink_in(const platform::Frame& frame, int x0, int y0, int x1, int y1, const P
     Ink ink;
     for (int y = std::max(y0, 0); y < std::min(y1, frame.height()); ++y) {
         for (int x = std::max(x0, 0); x < std::min(x1, frame.width()); ++x) {
-            if (!match(frame.pixel(x, y))) continue;
+            if (!match(platform::pixel(frame, x, y))) continue;
             ++ink.count;
             ink.left = std::min(ink.left, x);
             ink.right = std::max(ink.right, x);
