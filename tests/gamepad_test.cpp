@@ -483,6 +483,34 @@ TEST_F(PadPlay, FocusLossLetsGoOfHeldDirections) {
     EXPECT_EQ(x(), 382);
 }
 
+TEST_F(PadPlay, APressBeforeAKeyKeepsItsPlace) {
+    pad->set_button(PadButton::a, true);
+    platform::inject_key_down(keys::NUM_2, false);
+    EXPECT_EQ(frame(), GameState::playing);
+    EXPECT_EQ(events, (std::vector<Event>{key_down(keys::SPACE), key_down(keys::B),
+                                          key_down(keys::NUM_1), key_down(keys::NUM_2)}));
+    // The pad's 1 came first and started level 1, so the 2 chose nothing and
+    // the Space, before either, fired nothing.
+    EXPECT_EQ(d.game.current_level_num, 1);
+    EXPECT_EQ(d.game.player_bullets_list.size(), 0u);
+}
+
+TEST_F(PadPlay, APressBetweenTwoKeysKeepsItsPlace) {
+    start_level();
+    d.game.score_num = 60;
+    platform::inject_key_down(keys::P, false);
+    pad->set_button(PadButton::a, true);
+    platform::inject_key_down(keys::P, false);
+    EXPECT_EQ(frame(), GameState::playing);
+    EXPECT_EQ(events, (std::vector<Event>{key_down(keys::P), key_down(keys::SPACE),
+                                          key_down(keys::B), key_down(keys::NUM_1),
+                                          key_down(keys::P)}));
+    // Inside the shop the Space fired nothing and the B bought an amulet.
+    EXPECT_EQ(d.game.player_bullets_list.size(), 0u);
+    EXPECT_EQ(shop_state.amulet_num, 1);
+    EXPECT_EQ(d.game.score_num, 10);
+}
+
 TEST_F(PadPlay, KeyDownsJoinTheKeyboardsInArrivalOrder) {
     platform::inject_key_down(keys::NUM_2, false);
     pad->set_button(PadButton::a, true);

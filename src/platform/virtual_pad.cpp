@@ -65,6 +65,8 @@ void VirtualPad::set_button(PadButton button, bool down) {
                                      down ? SDL_PRESSED : SDL_RELEASED) != 0) {
         fail("cannot set button " + std::to_string(static_cast<int>(button)));
     }
+    // SDL would read the change only at its next look at the devices.
+    SDL_JoystickUpdate();
 }
 
 void VirtualPad::set_axis(PadAxis axis, int raw) {
@@ -72,6 +74,7 @@ void VirtualPad::set_axis(PadAxis axis, int raw) {
                                    static_cast<Sint16>(raw)) != 0) {
         fail("cannot set axis " + std::to_string(static_cast<int>(axis)));
     }
+    SDL_JoystickUpdate();
 }
 
 PadId VirtualPad::id() const { return device_->id; }

@@ -33,9 +33,11 @@ public:
     VirtualPad(const VirtualPad&) = delete;
     VirtualPad& operator=(const VirtualPad&) = delete;
 
-    // Seen at the next look at the event queue. `raw` is the library's raw
-    // axis, -32768 to 32767 for sticks and triggers alike: a trigger at rest
-    // is -32768 (where it starts) and fully pulled is 32767.
+    // Queued at once, as a real controller's change is when it happens, so
+    // it keeps its place among the events queued before and after it. `raw`
+    // is the library's raw axis, -32768 to 32767 for sticks and triggers
+    // alike: a trigger at rest is -32768 (where it starts) and fully pulled
+    // is 32767.
     void set_button(PadButton button, bool down);
     void set_axis(PadAxis axis, int raw);
 
