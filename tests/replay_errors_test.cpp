@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "replay/scenario.hpp"
+#include "replay/shown.hpp"
 
 extern char** environ;
 
@@ -258,6 +259,19 @@ const BadInput CASES[] = {
      "@SCENARIO@", "setup.enemies_list[0].type", "unknown enemy type 'red\\r\\n'", Fault::text},
     {"LineSeparatorShown", key_event(std::string(29, 'k') + "\\u2028"), PLAIN, "@SCENARIO@",
      "frames[0].events[0]", "unknown key name '" + std::string(29, 'k') + "\\u2028'", Fault::text},
+    // DEL and the C1 controls (U+0080 to U+009F, among them U+0085, a line
+    // break to some terminals) are escaped; U+00A0, the first character past
+    // them, is shown as it is.
+    {"FieldNameWithDelShown", R"({"fr\u007fames": 1, "frames": [{}]})", PLAIN, "@SCENARIO@",
+     "fr\\u007fames", "unknown field", Fault::text},
+    {"FieldNameWithC1Shown", R"({"\u0080fr\u0085a\u009f\u00a0": 1, "frames": [{}]})", PLAIN,
+     "@SCENARIO@", "\\u0080fr\\u0085a\\u009f\xc2\xa0", "unknown field", Fault::text},
+    {"KeyNameWithDelShown", key_event("A\\u007fB"), PLAIN, "@SCENARIO@", "frames[0].events[0]",
+     "unknown key name 'A\\u007fB'", Fault::text},
+    {"KeyNameWithC1Shown", key_event("\\u0080k\\u009f\\u00a0"), PLAIN, "@SCENARIO@",
+     "frames[0].events[0]", "unknown key name '\\u0080k\\u009f\xc2\xa0'", Fault::text},
+    {"DirectionWithNextLineShown", R"({"setup": {"player": {"current_dir": "up\u0085"}}, "frames": [{}]})",
+     PLAIN, "@SCENARIO@", "setup.player.current_dir", "unknown direction 'up\\u0085'", Fault::text},
     // Strict JSON.
     {"DuplicateTopField", R"({"frames": [{"t": 5}], "frames": [{"t": 6}]})", PLAIN, "@SCENARIO@",
      "frames", "given twice", Fault::text},
@@ -643,5 +657,43 @@ TEST_P(ReplaySignals, StopTheRunWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ReplaySignals, ::testing::ValuesIn(SIGNALS),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+// The escaping itself, at the edges of each range of characters that it
+// escapes: a name as `shown` writes it, and a whole message as `one_line`
+// passes it (the same escapes, the backslash left alone).
+struct Escape {
+    const char* name;
+    std::string text;
+    std::string shown;
+    std::string one_line;
+};
+
+const Escape ESCAPES[] = {
+    {"LastC0Control", "a\x1f", "a\\u001f", "a\\u001f"},
+    {"SpaceAndTilde", " ~", " ~", " ~"},
+    {"Del", "a\x7f", "a\\u007f", "a\\u007f"},
+    {"FirstC1Control", "\xc2\x80", "\\u0080", "\\u0080"},
+    {"NextLine", "up\xc2\x85", "up\\u0085", "up\\u0085"},
+    {"LastC1Control", "\xc2\x9f", "\\u009f", "\\u009f"},
+    {"NoBreakSpaceAfterThem", "\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},
+    {"EdgeBothSides", "\xc2\x9f\xc2\xa0\x7f~", "\\u009f\xc2\xa0\\u007f~",
+     "\\u009f\xc2\xa0\\u007f~"},
+    {"LoneC1ByteIsNotUtf8", "\x85", "\\x85", "\\x85"},
+    {"Backslash", "a\\b", "a\\\\b", "a\\b"},
+};
+
+void PrintTo(const Escape& c, std::ostream* out) { *out << c.name; }
+
+class ShownEscapes : public ::testing::TestWithParam<Escape> {};
+
+TEST_P(ShownEscapes, InNamesAndInWholeMessages) {
+    const Escape& c = GetParam();
+    EXPECT_EQ(replay::shown(c.text), c.shown);
+    EXPECT_EQ(replay::quote(c.text), "'" + c.shown + "'");
+    EXPECT_EQ(replay::one_line(c.text), c.one_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ShownEscapes, ::testing::ValuesIn(ESCAPES),
+                         [](const ::testing::TestParamInfo<Escape>& info) { return info.param.name; });
 
 }  // namespace
