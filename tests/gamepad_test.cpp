@@ -182,7 +182,7 @@ std::vector<KeyCode> sorted(std::vector<KeyCode> keys) {
 class PadMappingTest : public ::testing::TestWithParam<PadCase> {};
 
 TEST_P(PadMappingTest, GivesKeyDownsAndHeldKeys) {
-    Gamepads pads;
+    Gamepads pads{game::pad_mapping()};
     int index = 0;
     for (const Step& step : GetParam().steps) {
         SCOPED_TRACE("step " + std::to_string(index++));
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PadMappingTest, ::testing::ValuesIn(PAD_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PadHeldKeys, AddsOnlyWhatTheKeyboardDoesNotHoldAlready) {
-    Gamepads pads;
+    Gamepads pads{game::pad_mapping()};
     std::vector<Event> out;
     pads.handle({PadEvent::Kind::button_down, 7, PadButton::dpad_up}, out);
     pads.handle({PadEvent::Kind::button_down, 7, PadButton::dpad_left}, out);
@@ -290,7 +290,7 @@ TEST_P(PadButtonInStateTest, ActsAsItsRowSays) {
     const auto& [row, state_index] = GetParam();
     Driver d;
     enter(d, STATES[state_index]);
-    Gamepads pads;
+    Gamepads pads{game::pad_mapping()};
     std::vector<Event> events;
     pads.handle({PadEvent::Kind::connected, 1}, events);
     pads.handle({PadEvent::Kind::button_down, 1, row.button}, events);

@@ -4,6 +4,7 @@
 // and the frozen field while the shop is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -156,6 +157,16 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_in_" +
                std::string(game::state_name(STATES[std::get<1>(info.param)]));
     });
+
+// A new action of the game's table cannot go without its row above.
+TEST(KeyTable, HasARowForEveryActionOfAKeyDown) {
+    for (const game::ActionRow& action : game::ACTIONS) {
+        if (action.kind == game::ActionKind::move) continue;
+        const bool listed = std::any_of(std::begin(KEY_ROWS), std::end(KEY_ROWS),
+                                        [&](const KeyRow& row) { return row.key == action.key; });
+        EXPECT_TRUE(listed) << action.name;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Several events in one frame act in arrival order, each on the state the

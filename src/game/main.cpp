@@ -10,18 +10,7 @@
 
 namespace game {
 
-namespace keys = platform::keys;
-
 namespace {
-
-std::optional<int> level_of_key(KeyCode key) {
-    switch (key) {
-    case keys::NUM_1: return 1;
-    case keys::NUM_2: return 2;
-    case keys::NUM_3: return 3;
-    default: return std::nullopt;
-    }
-}
 
 bool is_playing(const Game& game) { return game.game_active_flag && !shop_state.shop_open; }
 
@@ -30,27 +19,50 @@ void toggle_shop() {
     shop_state.tip_text.clear();
 }
 
+// Each key stands for one action (`ACTIONS`), which acts only in the states
+// where it means something.
 void handle_key_down(Game& game, KeyCode key, Millis frame_time) {
-    if (key == keys::ESCAPE) game.running = false;
-    if (game.current_level_num == 0) {
-        if (const auto level = level_of_key(key)) level_start(game, *level, frame_time);
-    } else if (fire_dir_for(key) && is_playing(game)) {
-        game.game_player.change_dir(key);
-    }
-    if (key == keys::R && !game.game_active_flag && game.current_level_num != 0) {
-        game.current_level_num = 0;
-        reset_shop_hp();
-    }
-    if (key == keys::SPACE && is_playing(game)) game.game_player.fire(game.player_bullets_list);
-    if (key == keys::P && game.game_active_flag) toggle_shop();
-    if (key == keys::B && shop_state.shop_open) {
-        game.score_num = buy_amulet(game.score_num, frame_time);
-    }
-    if (key == keys::X && is_playing(game)) {
+    const std::optional<Action> action = action_of_key(key);
+    if (!action) return;
+    switch (*action) {
+    case Action::quit: game.running = false; break;
+    case Action::level_1:
+    case Action::level_2:
+    case Action::level_3:
+        if (game.current_level_num == 0) level_start(game, *level_of(*action), frame_time);
+        break;
+    case Action::turn_up:
+    case Action::turn_down:
+    case Action::turn_left:
+    case Action::turn_right:
+        if (game.current_level_num != 0 && is_playing(game)) game.game_player.change_dir(key);
+        break;
+    case Action::back:
+        if (!game.game_active_flag && game.current_level_num != 0) {
+            game.current_level_num = 0;
+            reset_shop_hp();
+        }
+        break;
+    case Action::fire:
+        if (is_playing(game)) game.game_player.fire(game.player_bullets_list);
+        break;
+    case Action::shop:
+        if (game.game_active_flag) toggle_shop();
+        break;
+    case Action::buy:
+        if (shop_state.shop_open) game.score_num = buy_amulet(game.score_num, frame_time);
+        break;
+    case Action::use_amulet:
+        if (!is_playing(game)) break;
         use_amulet(frame_time);
         // Spending the last hit point on X ends the game there and then, so
         // play never goes on with no hit points left.
         if (shop_state.hp_num <= 0) game.game_active_flag = false;
+        break;
+    case Action::move_up:
+    case Action::move_down:
+    case Action::move_left:
+    case Action::move_right: break;  // held keys, read by `Player::move` every frame
     }
 }
 
@@ -195,6 +207,7 @@ int report(const std::exception& failure) {
 }  // namespace
 
 int run_game() {
+    platform::use_pad_mapping(pad_mapping());
     std::shared_ptr<Session> session;
     try {
         session = std::make_shared<Session>();

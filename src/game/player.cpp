@@ -3,18 +3,13 @@
 
 namespace game {
 
-using platform::keys::A;
-using platform::keys::D;
-using platform::keys::S;
-using platform::keys::W;
-
 // The tests are strict and the step is never shortened, so the ship may end
 // up to speed - 1 pixels past an edge; that overhang is part of the feel.
 void Player::move(const platform::KeySnapshot& keys) {
-    if (keys.is_held(W) && y > 0) y -= speed;
-    if (keys.is_held(S) && y < SCREEN_H - h) y += speed;
-    if (keys.is_held(A) && x > 0) x -= speed;
-    if (keys.is_held(D) && x < SCREEN_W - w) x += speed;
+    if (keys.is_held(move_key(Direction::up)) && y > 0) y -= speed;
+    if (keys.is_held(move_key(Direction::down)) && y < SCREEN_H - h) y += speed;
+    if (keys.is_held(move_key(Direction::left)) && x > 0) x -= speed;
+    if (keys.is_held(move_key(Direction::right)) && x < SCREEN_W - w) x += speed;
 }
 
 void Player::change_dir(KeyCode key) {

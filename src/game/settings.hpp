@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "platform/gamepad.hpp"
 #include "platform/platform.hpp"
 
 namespace game {
@@ -51,12 +53,113 @@ constexpr std::string_view direction_name(Direction dir) {
 
 std::optional<Direction> direction_from_name(std::string_view name);
 
-constexpr std::array<std::pair<KeyCode, Direction>, 4> FIRE_DIR_MAP{{
-    {platform::keys::UP, Direction::up},
-    {platform::keys::DOWN, Direction::down},
-    {platform::keys::LEFT, Direction::left},
-    {platform::keys::RIGHT, Direction::right},
-}};
+// What the player can do, each by one key and by the controller. The key
+// dispatch, the controller mapping, the tests' key walk and random streams and
+// the documents' key tables all read `ACTIONS`, so a control is one row.
+enum class Action {
+    move_up, move_down, move_left, move_right,
+    turn_up, turn_down, turn_left, turn_right,
+    fire, use_amulet, shop, buy, back, quit,
+    level_1, level_2, level_3,
+};
+
+// How an action's key acts: a move while it is held (read every frame, and
+// held by the D-pad and the left stick), a turn of the fire direction on its
+// key-down (the right stick gives those), anything else on its key-down.
+enum class ActionKind { move, turn, press };
+
+// Besides its buttons, a press may be given by the right trigger or by Back
+// and Start pressed together.
+enum class PadExtra { none, right_trigger, back_and_start };
+
+// At most two buttons, in a constant table.
+struct PadButtons {
+    std::array<platform::PadButton, 2> list{};
+    std::size_t count = 0;
+    constexpr PadButtons() = default;
+    constexpr PadButtons(std::initializer_list<platform::PadButton> buttons) {
+        for (platform::PadButton button : buttons) list[count++] = button;
+    }
+    constexpr const platform::PadButton* begin() const { return list.data(); }
+    constexpr const platform::PadButton* end() const { return list.data() + count; }
+};
+
+struct ActionRow {
+    Action action;
+    std::string_view name;       // in test names and messages
+    KeyCode key;
+    std::string_view key_label;  // as the README, the man page and the metainfo write it
+    ActionKind kind;
+    Direction direction;         // moves and turns
+    PadButtons buttons;
+    PadExtra extra = PadExtra::none;
+};
+
+// A button that stands for several actions gives their keys in this order:
+// each acts in a state where the others do nothing (A: fire while playing,
+// buy in the shop, level 1 at level select), and a level start comes last so
+// that the Space cannot fire into the level it starts.
+constexpr auto ACTIONS = std::to_array<ActionRow>({
+    {Action::move_up, "move_up", platform::keys::W, "W", ActionKind::move, Direction::up, {}},
+    {Action::move_down, "move_down", platform::keys::S, "S", ActionKind::move, Direction::down, {}},
+    {Action::move_left, "move_left", platform::keys::A, "A", ActionKind::move, Direction::left, {}},
+    {Action::move_right, "move_right", platform::keys::D, "D", ActionKind::move, Direction::right, {}},
+    {Action::turn_up, "turn_up", platform::keys::UP, "Up", ActionKind::turn, Direction::up, {}},
+    {Action::turn_down, "turn_down", platform::keys::DOWN, "Down", ActionKind::turn, Direction::down, {}},
+    {Action::turn_left, "turn_left", platform::keys::LEFT, "Left", ActionKind::turn, Direction::left, {}},
+    {Action::turn_right, "turn_right", platform::keys::RIGHT, "Right", ActionKind::turn, Direction::right, {}},
+    {Action::fire, "fire", platform::keys::SPACE, "Space", ActionKind::press, Direction::up,
+     {platform::PadButton::a, platform::PadButton::right_shoulder}, PadExtra::right_trigger},
+    {Action::use_amulet, "use_amulet", platform::keys::X, "X", ActionKind::press, Direction::up,
+     {platform::PadButton::y}},
+    {Action::shop, "shop", platform::keys::P, "P", ActionKind::press, Direction::up,
+     {platform::PadButton::start}},
+    {Action::buy, "buy", platform::keys::B, "B", ActionKind::press, Direction::up,
+     {platform::PadButton::a}},
+    {Action::back, "back", platform::keys::R, "R", ActionKind::press, Direction::up,
+     {platform::PadButton::back}},
+    {Action::quit, "quit", platform::keys::ESCAPE, "Escape", ActionKind::press, Direction::up,
+     {platform::PadButton::guide}, PadExtra::back_and_start},
+    {Action::level_1, "level_1", platform::keys::NUM_1, "1", ActionKind::press, Direction::up,
+     {platform::PadButton::a}},
+    {Action::level_2, "level_2", platform::keys::NUM_2, "2", ActionKind::press, Direction::up,
+     {platform::PadButton::b}},
+    {Action::level_3, "level_3", platform::keys::NUM_3, "3", ActionKind::press, Direction::up,
+     {platform::PadButton::x}},
+});
+
+constexpr const ActionRow& action_row(Action action) {
+    return ACTIONS[static_cast<std::size_t>(action)];
+}
+constexpr KeyCode key_of(Action action) { return action_row(action).key; }
+
+// The action a key stands for, or nothing for a key the game does not use.
+constexpr std::optional<Action> action_of_key(KeyCode key) {
+    for (const ActionRow& row : ACTIONS) {
+        if (row.key == key) return row.action;
+    }
+    return std::nullopt;
+}
+
+// The level a level key starts, counted from 1.
+constexpr std::optional<int> level_of(Action action) {
+    switch (action) {
+    case Action::level_1: return 1;
+    case Action::level_2: return 2;
+    case Action::level_3: return 3;
+    default: return std::nullopt;
+    }
+}
+
+// The key that turns the fire direction to each direction, from `ACTIONS`.
+constexpr std::array<std::pair<KeyCode, Direction>, 4> FIRE_DIR_MAP = [] {
+    std::array<std::pair<KeyCode, Direction>, 4> map{};
+    std::size_t at = 0;
+    for (const ActionRow& row : ACTIONS) {
+        if (row.kind == ActionKind::turn) map[at++] = {row.key, row.direction};
+    }
+    return map;
+}();
 
 // The direction an arrow key selects, or nothing for any other key.
 constexpr std::optional<Direction> fire_dir_for(KeyCode key) {
@@ -65,6 +168,17 @@ constexpr std::optional<Direction> fire_dir_for(KeyCode key) {
     }
     return std::nullopt;
 }
+
+// The key held to move the ship in `dir`.
+constexpr KeyCode move_key(Direction dir) {
+    for (const ActionRow& row : ACTIONS) {
+        if (row.kind == ActionKind::move && row.direction == dir) return row.key;
+    }
+    return 0;
+}
+
+// What the controller's buttons, sticks and triggers give, from `ACTIONS`.
+platform::PadMapping pad_mapping();
 
 struct Delta {
     int dx;

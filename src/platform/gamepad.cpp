@@ -24,7 +24,10 @@ bool follow(Push& push, int amount) {
     return false;
 }
 
-void key_down(std::vector<Event>& out, KeyCode key) { out.push_back({Event::Kind::key_down, key}); }
+// A control the mapping gives no key (0) gives nothing.
+void key_down(std::vector<Event>& out, KeyCode key) {
+    if (key != 0) out.push_back({Event::Kind::key_down, key});
+}
 
 }  // namespace
 
@@ -51,10 +54,10 @@ void Gamepads::press(Pad& pad, PadButton button, std::vector<Event>& out) {
     };
     if ((button == PadButton::start && held(PadButton::back)) ||
         (button == PadButton::back && held(PadButton::start))) {
-        key_down(out, PAD_CHORD_KEY);
+        key_down(out, mapping_.chord);
         return;
     }
-    for (const PadButtonKey& row : PAD_BUTTON_KEYS) {
+    for (const PadButtonKey& row : mapping_.presses) {
         if (row.button == button) key_down(out, row.key);
     }
 }
@@ -85,11 +88,11 @@ void Gamepads::move_axis(Pad& pad, PadAxis axis, int value, std::vector<Event>& 
             break;
         }
         const std::size_t lead = std::abs(x) > std::abs(y) ? (x < 0 ? 2 : 3) : (y < 0 ? 0 : 1);
-        if (follow(pad.aim[lead], amounts[lead])) key_down(out, PAD_AIM_KEYS[lead]);
+        if (follow(pad.aim[lead], amounts[lead])) key_down(out, mapping_.aims[lead]);
         break;
     }
     case PadAxis::right_trigger:
-        if (follow(pad.trigger, value)) key_down(out, PAD_TRIGGER_KEY);
+        if (follow(pad.trigger, value)) key_down(out, mapping_.trigger);
         break;
     case PadAxis::left_trigger: break;
     }
@@ -100,8 +103,9 @@ void Gamepads::add_held(std::vector<KeyCode>& held) const {
         for (std::size_t i = 0; i < PAD_DPAD.size(); ++i) {
             const bool dpad = pad.buttons[static_cast<std::size_t>(PAD_DPAD[i])] == Push::held;
             if (!dpad && pad.move[i] != Push::held) continue;
-            if (std::find(held.begin(), held.end(), PAD_MOVE_KEYS[i]) == held.end()) {
-                held.push_back(PAD_MOVE_KEYS[i]);
+            const KeyCode key = mapping_.holds[i];
+            if (key != 0 && std::find(held.begin(), held.end(), key) == held.end()) {
+                held.push_back(key);
             }
         }
     }

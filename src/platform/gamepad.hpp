@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -76,40 +77,32 @@ struct PadEvent {
     int value = 0;                    // axis
 };
 
-// The keys each button gives when pressed, in this order. A gives Space, B
-// and 1 because each of those acts in a state where the other two do nothing
-// (fire while playing, buy in the shop, level 1 at level select), and a level
-// start comes last so the Space cannot fire into the level it starts.
 struct PadButtonKey {
     PadButton button;
     KeyCode key;
 };
-constexpr PadButtonKey PAD_BUTTON_KEYS[] = {
-    {PadButton::a, keys::SPACE},
-    {PadButton::a, keys::B},
-    {PadButton::a, keys::NUM_1},
-    {PadButton::b, keys::NUM_2},
-    {PadButton::x, keys::NUM_3},
-    {PadButton::y, keys::X},
-    {PadButton::right_shoulder, keys::SPACE},
-    {PadButton::start, keys::P},
-    {PadButton::back, keys::R},
-    {PadButton::guide, keys::ESCAPE},
-};
-// Back and Start together quit, for pads whose Guide button the system keeps.
-constexpr KeyCode PAD_CHORD_KEY = keys::ESCAPE;
-// The right trigger fires like the right shoulder.
-constexpr KeyCode PAD_TRIGGER_KEY = keys::SPACE;
 
-// The four directions, in the order up, down, left, right: the keys the D-pad
-// and the left stick hold, and the fire direction the right stick turns to.
+// Which keys the controls give: plain data, which the game fills from its
+// table of actions (`game::pad_mapping`). A key of 0 is given by nothing.
+// The four directions come in the order up, down, left, right.
+struct PadMapping {
+    std::vector<PadButtonKey> presses;  // a button gives its keys in this order
+    std::array<KeyCode, 4> holds{};     // held by the D-pad and the left stick
+    std::array<KeyCode, 4> aims{};      // pressed by the right stick
+    KeyCode trigger = 0;                // pressed by the right trigger
+    KeyCode chord = 0;                  // Back and Start together, for pads whose Guide the system keeps
+};
+
+// The mapping that the controllers of `poll_events` and `sample_keys` use
+// (none until this is called); the game sets it before its first frame.
+void use_pad_mapping(PadMapping mapping);
+
 constexpr std::array<PadButton, 4> PAD_DPAD = {PadButton::dpad_up, PadButton::dpad_down,
                                                PadButton::dpad_left, PadButton::dpad_right};
-constexpr std::array<KeyCode, 4> PAD_MOVE_KEYS = {keys::W, keys::S, keys::A, keys::D};
-constexpr std::array<KeyCode, 4> PAD_AIM_KEYS = {keys::UP, keys::DOWN, keys::LEFT, keys::RIGHT};
 
 class Gamepads {
 public:
+    explicit Gamepads(PadMapping mapping = {}) : mapping_(std::move(mapping)) {}
     void handle(const PadEvent& event, std::vector<Event>& out);
     void add_held(std::vector<KeyCode>& held) const;
     void release_all();
@@ -128,6 +121,7 @@ private:
     };
     void press(Pad& pad, PadButton button, std::vector<Event>& out);
     void move_axis(Pad& pad, PadAxis axis, int value, std::vector<Event>& out);
+    PadMapping mapping_;
     std::map<PadId, Pad> pads_;
 };
 

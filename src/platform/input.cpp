@@ -46,9 +46,14 @@ namespace {
 
 // The connected controllers, opened as SDL announces them, and what their
 // buttons and sticks hold. Emptied before SDL shuts down.
+PadMapping& mapping_in_use() {
+    static PadMapping mapping;
+    return mapping;
+}
+
 struct Controllers {
     std::map<SDL_JoystickID, detail::LibraryPtr<SDL_GameController, SDL_GameControllerClose>> open;
-    Gamepads pads;
+    Gamepads pads{mapping_in_use()};
 };
 Controllers controllers;
 
@@ -102,6 +107,11 @@ void detail::start_controllers() {
 }
 
 void detail::close_controllers() { controllers = {}; }
+
+void use_pad_mapping(PadMapping mapping) {
+    mapping_in_use() = std::move(mapping);
+    controllers.pads = Gamepads(mapping_in_use());
+}
 
 bool KeySnapshot::is_held(KeyCode key) const {
     return std::find(held.begin(), held.end(), key) != held.end();

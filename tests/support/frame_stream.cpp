@@ -21,10 +21,14 @@ constexpr std::array<KeyCode, 10> UNNAMED{'q', 'e', 'z', '4', '0', '\r', '\t',
                                           keys::scancode_key(90),    // Keypad 2
                                           keys::scancode_key(225)};  // Left Shift
 
+// A key by its action in the game's table, or one the game does not use.
 struct Weighted {
     KeyCode key;
     int weight;
+    constexpr Weighted(game::Action action, int w) : key(game::key_of(action)), weight(w) {}
+    constexpr Weighted(KeyCode unnamed, int w) : key(unnamed), weight(w) {}
 };
+using game::Action;
 
 // A table of 256 entries in which each key fills as many slots as its weight;
 // the rest are filled with `filler`.
@@ -47,22 +51,26 @@ constexpr std::size_t RARE_SLOT = 255;
 
 const std::array<KeyCode, 256>& event_table() {
     static const std::array<KeyCode, 256> table = spread(
-        std::array<Weighted, 16>{{{keys::UP, 12}, {keys::DOWN, 12}, {keys::LEFT, 12},
-                                  {keys::RIGHT, 12}, {keys::P, 8}, {keys::B, 28}, {keys::X, 2},
-                                  {keys::NUM_1, 8}, {keys::NUM_2, 8}, {keys::NUM_3, 8},
-                                  {keys::R, 14}, {keys::W, 3}, {keys::A, 3}, {keys::S, 3},
-                                  {keys::D, 3}, {keys::KEYPAD_1, 4}}},
-        keys::SPACE);
+        std::to_array<Weighted>({{Action::turn_up, 12}, {Action::turn_down, 12},
+                                 {Action::turn_left, 12}, {Action::turn_right, 12},
+                                 {Action::shop, 8}, {Action::buy, 28}, {Action::use_amulet, 2},
+                                 {Action::level_1, 8}, {Action::level_2, 8}, {Action::level_3, 8},
+                                 {Action::back, 14}, {Action::move_up, 3}, {Action::move_left, 3},
+                                 {Action::move_down, 3}, {Action::move_right, 3},
+                                 {keys::KEYPAD_1, 4}}),
+        game::key_of(Action::fire));
     return table;
 }
 
 const std::array<KeyCode, 256>& held_table() {
     static const std::array<KeyCode, 256> table = spread(
-        std::array<Weighted, 17>{{{keys::W, 24}, {keys::A, 24}, {keys::S, 24}, {keys::D, 24},
-                                  {keys::UP, 8}, {keys::DOWN, 8}, {keys::LEFT, 8}, {keys::RIGHT, 8},
-                                  {keys::SPACE, 8}, {keys::NUM_1, 4}, {keys::P, 4}, {keys::B, 4},
-                                  {keys::X, 4}, {keys::R, 4}, {keys::ESCAPE, 4},
-                                  {keys::KEYPAD_1, 4}, {keys::NUM_2, 4}}},
+        std::to_array<Weighted>({{Action::move_up, 24}, {Action::move_left, 24},
+                                 {Action::move_down, 24}, {Action::move_right, 24},
+                                 {Action::turn_up, 8}, {Action::turn_down, 8},
+                                 {Action::turn_left, 8}, {Action::turn_right, 8},
+                                 {Action::fire, 8}, {Action::level_1, 4}, {Action::shop, 4},
+                                 {Action::buy, 4}, {Action::use_amulet, 4}, {Action::back, 4},
+                                 {Action::quit, 4}, {keys::KEYPAD_1, 4}, {Action::level_2, 4}}),
         'q');
     return table;
 }
@@ -71,7 +79,7 @@ platform::Event read_event(ByteSource& source) {
     const std::uint8_t slot = source.next();
     if (slot != RARE_SLOT) return key_down(event_table()[slot]);
     const std::uint8_t which = source.next();
-    if (which < 32) return key_down(keys::ESCAPE);
+    if (which < 32) return key_down(game::key_of(Action::quit));
     if (which < 48) return quit_event();
     return key_down('m');
 }

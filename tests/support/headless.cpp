@@ -3,8 +3,18 @@
 
 namespace support {
 
+namespace {
+
+// The controllers map their controls as the game maps them.
+platform::Platform started_layer() {
+    platform::use_pad_mapping(game::pad_mapping());
+    return platform::Platform(platform::Backend::headless);
+}
+
+}  // namespace
+
 platform::Platform& layer() {
-    static platform::Platform instance(platform::Backend::headless);
+    static platform::Platform instance = started_layer();
     return instance;
 }
 

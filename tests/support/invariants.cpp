@@ -11,7 +11,8 @@
 
 namespace support {
 
-namespace keys = platform::keys;
+using game::Action;
+using game::ActionRow;
 using game::GameState;
 
 namespace {
@@ -138,13 +139,6 @@ game::PlayerBullet fired_from(const game::Player& ship, game::Direction dir) {
     return {ship.x, ship.y, 0, 0};
 }
 
-std::optional<int> level_of_key(platform::KeyCode key) {
-    if (key == keys::NUM_1) return 1;
-    if (key == keys::NUM_2) return 2;
-    if (key == keys::NUM_3) return 3;
-    return std::nullopt;
-}
-
 // The frame's key-downs, each on the state the ones before it left: which of
 // them act by the key table, and what they leave for the frame's update.
 struct KeyWalk {
@@ -170,9 +164,12 @@ struct KeyWalk {
         base.shop_open = false;
     }
 
+    // The key's action by the game's table; what it does is written out here.
     void press(platform::KeyCode key, game::Millis frame_time) {
-        const auto level = level_of_key(key);
-        const auto dir = game::fire_dir_for(key);
+        const std::optional<Action> action = game::action_of_key(key);
+        if (!action) return;
+        const ActionRow& row = game::action_row(*action);
+        const auto level = game::level_of(*action);
         if (base.level == 0 && level) {
             base.level = *level;
             base.active = true;
@@ -186,23 +183,23 @@ struct KeyWalk {
             base.shoot_timer = frame_time;
             base.player = game::Player{};
             level_started = true;
-        } else if (base.level != 0 && dir && playing()) {
-            base.player.current_dir = *dir;
-        } else if (key == keys::R && !base.active && base.level != 0) {
+        } else if (base.level != 0 && row.kind == game::ActionKind::turn && playing()) {
+            base.player.current_dir = row.direction;
+        } else if (*action == Action::back && !base.active && base.level != 0) {
             base.level = 0;
             reset_shop();
             returned_to_select = true;
-        } else if (key == keys::SPACE && playing()) {
+        } else if (*action == Action::fire && playing()) {
             fired.push_back(fired_from(base.player, base.player.current_dir));
-        } else if (key == keys::P && base.active) {
+        } else if (*action == Action::shop && base.active) {
             base.shop_open = !base.shop_open;
-        } else if (key == keys::B && base.shop_open) {
+        } else if (*action == Action::buy && base.shop_open) {
             if (base.score >= 50 && base.amulets < 10) {
                 base.score -= 50;
                 ++base.amulets;
                 ++bought;
             }
-        } else if (key == keys::X && playing()) {
+        } else if (*action == Action::use_amulet && playing()) {
             if (base.amulets > 0 && base.hp < 10) {
                 --base.amulets;
                 ++base.hp;
@@ -640,7 +637,8 @@ struct Transition {
         return say("rule 'the score moves only by kills and purchases': score went from ",
                    before.score, " to ", after.score, ", which no set of kills (",
                    kill_scores.size(), " enemies gone with 1 hp) and purchases (", walk.bought,
-                   " made by ", count_keys(events, keys::B), " presses of B) explains");
+                   " made by ", count_keys(events, game::key_of(Action::buy)),
+                   " presses of B) explains");
     }
 
     std::string check() const {

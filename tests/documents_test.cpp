@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// The key tables of the README, the man page and the metainfo, checked
+// against the game's table of actions: every key the game uses is listed, and
+// nothing else is (apart from the window's own full-screen keys); the README's
+// controller table gives each action's buttons with its key; the shop's price
+// and limit are the game's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/settings.hpp"
+#include "game/shop.hpp"
+
+namespace {
+
+using game::ACTIONS;
+using game::ActionKind;
+using game::ActionRow;
+using platform::PadButton;
+
+std::string read(const std::string& relative) {
+    std::ifstream in(std::string(BRELVANE_SOURCE_DIR) + "/" + relative);
+    if (!in) ADD_FAILURE() << "cannot read " << relative;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The lines after the first that starts with `start`, up to the next that
+// starts with `end`.
+std::vector<std::string> section(const std::vector<std::string>& lines, const std::string& start,
+                                 const std::string& end) {
+    std::vector<std::string> found;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (inside && line.rfind(end, 0) == 0) break;
+        if (inside) found.push_back(line);
+        if (!inside && line.rfind(start, 0) == 0) inside = true;
+    }
+    EXPECT_FALSE(found.empty()) << "no section after '" << start << "'";
+    return found;
+}
+
+std::string without_brackets(const std::string& text) {
+    std::string out;
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(') ++depth;
+        if (depth == 0) out += c;
+        if (c == ')' && depth > 0) --depth;
+    }
+    return out;
+}
+
+// "1, 2, 3 (main row)" -> 1 2 3; "F11 or Alt+Enter" -> F11 Alt+Enter; the
+// README's arrows stand for the arrow keys' names.
+std::vector<std::string> names_in(const std::string& text) {
+    std::string plain = without_brackets(text);
+    for (const auto& [glyph, name] : {std::pair{"↑", " Up "}, {"↓", " Down "}, {"←", " Left "},
+                                      {"→", " Right "}, {",", " "}, {"\"", " "}}) {
+        for (std::size_t at = plain.find(glyph); at != std::string::npos; at = plain.find(glyph)) {
+            plain.replace(at, std::string(glyph).size(), name);
+        }
+    }
+    std::vector<std::string> names;
+    std::istringstream words(plain);
+    for (std::string word; words >> word;) {
+        if (word != "or") names.push_back(word);
+    }
+    return names;
+}
+
+std::vector<std::string> cells(const std::string& row) {
+    std::vector<std::string> found;
+    std::istringstream in(row);
+    std::string cell;
+    std::getline(in, cell, '|');  // before the first bar
+    while (std::getline(in, cell, '|')) found.push_back(cell);  // nothing after the last bar
+    return found;
+}
+
+// Every key the game names, and the window's own keys, as the documents write them.
+std::multiset<std::string> expected_keys() {
+    std::multiset<std::string> keys{"F11", "Alt+Enter"};
+    for (const ActionRow& row : ACTIONS) keys.insert(std::string(row.key_label));
+    return keys;
+}
+
+TEST(DocumentedKeys, ReadmeListsEveryKeyOnce) {
+    std::multiset<std::string> listed;
+    for (const std::string& row : section(lines_of(read("README.md")), "| Key |", "\n")) {
+        if (row.empty()) break;
+        const std::vector<std::string> columns = cells(row);
+        if (columns.empty() || columns[0].find("---") != std::string::npos) continue;
+        for (const std::string& name : names_in(columns[0])) listed.insert(name);
+    }
+    EXPECT_EQ(listed, expected_keys());
+}
+
+TEST(DocumentedKeys, ManPageListsEveryKeyOnce) {
+    const std::vector<std::string> keys = section(lines_of(read("docs/brelvane-shooter.6")), ".SH KEYS", ".SH");
+    std::multiset<std::string> listed;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        if (keys[i] != ".TP") continue;
+        std::string tag = keys[i + 1];
+        tag = tag.substr(tag.find(' ') + 1);  // after .B or .BR
+        for (const std::string& name : names_in(tag)) listed.insert(name);
+    }
+    EXPECT_EQ(listed, expected_keys());
+}
+
+TEST(DocumentedKeys, MetainfoListsEveryKeyOnce) {
+    const std::string metainfo = "packaging/org.brelvane_shooter.BrelvaneShooter.metainfo.xml";
+    std::multiset<std::string> listed;
+    for (const std::string& line : section(lines_of(read(metainfo)), "    <p>Keys:</p>", "    </ul>")) {
+        const std::size_t open = line.find("<li>");
+        const std::size_t colon = line.find(':');
+        if (open == std::string::npos || colon == std::string::npos) continue;
+        for (const std::string& name : names_in(line.substr(open + 4, colon - open - 4))) {
+            listed.insert(name);
+        }
+    }
+    EXPECT_EQ(listed, expected_keys());
+}
+
+// The README's controller table: "| A (south) | play | fire one bullet (Space) |".
+struct PadRow {
+    std::vector<std::string> controls;
+    std::string what;
+};
+
+std::vector<PadRow> readme_pad_rows() {
+    std::vector<PadRow> rows;
+    for (const std::string& row : section(lines_of(read("README.md")), "| Control |", "\n")) {
+        if (row.empty()) break;
+        const std::vector<std::string> columns = cells(row);
+        if (columns.size() < 3 || columns[0].find("---") != std::string::npos) continue;
+        PadRow pad;
+        std::string controls = without_brackets(columns[0]);
+        for (std::size_t at = controls.find(", or "); at != std::string::npos; at = controls.find(", or ")) {
+            controls.replace(at, 5, ", ");
+        }
+        std::istringstream parts(controls);
+        for (std::string part; std::getline(parts, part, ',');) {
+            const auto first = part.find_first_not_of(' ');
+            const auto last = part.find_last_not_of(' ');
+            if (first != std::string::npos) pad.controls.push_back(part.substr(first, last - first + 1));
+        }
+        pad.what = columns[2];
+        rows.push_back(pad);
+    }
+    return rows;
+}
+
+// The README names a key in brackets after what it does: "(Space)", "(↑ ↓ ← →)".
+bool names_key_in_brackets(const std::string& what, std::string_view key_label) {
+    for (std::size_t open = what.find('('); open != std::string::npos; open = what.find('(', open + 1)) {
+        const std::size_t close = what.find(')', open);
+        if (close == std::string::npos) break;
+        const std::vector<std::string> names = names_in(what.substr(open + 1, close - open - 1));
+        if (std::find(names.begin(), names.end(), key_label) != names.end()) return true;
+    }
+    return false;
+}
+
+std::string button_label(PadButton button) {
+    switch (button) {
+    case PadButton::a: return "A";
+    case PadButton::b: return "B";
+    case PadButton::x: return "X";
+    case PadButton::y: return "Y";
+    case PadButton::back: return "Back";
+    case PadButton::guide: return "Guide";
+    case PadButton::start: return "Start";
+    case PadButton::right_shoulder: return "right shoulder";
+    default: return "button " + std::to_string(static_cast<int>(button));
+    }
+}
+
+// Whether some row names `control` and gives the key in its brackets.
+bool readme_gives(const std::vector<PadRow>& rows, const std::string& control, const ActionRow& row) {
+    for (const PadRow& pad : rows) {
+        const bool named = std::find(pad.controls.begin(), pad.controls.end(), control) != pad.controls.end();
+        if (named && names_key_in_brackets(pad.what, row.key_label)) return true;
+    }
+    return false;
+}
+
+TEST(DocumentedKeys, ReadmeGivesEveryControllerControlWithItsKey) {
+    const std::vector<PadRow> rows = readme_pad_rows();
+    for (const ActionRow& row : ACTIONS) {
+        SCOPED_TRACE(std::string(row.name));
+        for (PadButton button : row.buttons) {
+            EXPECT_TRUE(readme_gives(rows, button_label(button), row)) << button_label(button);
+        }
+        if (row.extra == game::PadExtra::right_trigger) {
+            EXPECT_TRUE(readme_gives(rows, "right trigger", row));
+        }
+        if (row.extra == game::PadExtra::back_and_start) {
+            EXPECT_TRUE(readme_gives(rows, "Back and Start together", row));
+        }
+        if (row.kind == ActionKind::move) {
+            EXPECT_TRUE(readme_gives(rows, "left stick", row));
+            EXPECT_TRUE(readme_gives(rows, "D-pad", row));
+        }
+        if (row.kind == ActionKind::turn) {
+            EXPECT_TRUE(readme_gives(rows, "right stick", row));
+        }
+    }
+}
+
+TEST(DocumentedShop, PriceAndLimitAreTheGames) {
+    const std::string offer = "for " + std::to_string(game::amulet_price) + " points (at most " +
+                              std::to_string(game::max_amulet_hold) + " held)";
+    EXPECT_NE(read("README.md").find(offer), std::string::npos) << offer;
+    EXPECT_NE(read("packaging/org.brelvane_shooter.BrelvaneShooter.metainfo.xml").find(offer),
+              std::string::npos)
+        << offer;
+}
+
+}  // namespace
