@@ -5,12 +5,16 @@
 // the outputs it was asked for as it was. Faults inside the scenario text are
 // also checked against `replay::parse_scenario` directly, which must throw
 // `ScenarioError` with the same `where`. Beside them: the inputs at the edge
-// of each limit that must still play, and the signals that stop a run.
+// of each limit that must still play; the signals that stop a run, between
+// frames and while it waits on a pipe or a fifo; the bounds on the trace and
+// on memory; and the files a run writes, whole and with the usual modes.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -28,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include "replay/output.hpp"
 #include "replay/scenario.hpp"
 #include "replay/shown.hpp"
 
@@ -43,7 +49,9 @@ constexpr std::string_view DIR = "@DIR@";
 constexpr std::string_view SCENARIO = "@SCENARIO@";
 
 enum class Fault { text, outside };  // in the scenario text, or around it
-enum class Out { file, full_device, closed_pipe };  // where standard output goes
+// Where standard output goes: a file of the case's own, /dev/full, a pipe
+// nobody reads, or appended to the file `stdout_path` names.
+enum class Out { file, full_device, closed_pipe, appended };
 
 // Sets up the case's folder before the run. A non-empty answer is the reason
 // the case cannot run here, and skips it.
@@ -54,7 +62,7 @@ struct BadInput {
     // Contents of @SCENARIO@; nothing writes no file at all.
     std::optional<std::string> scenario;
     std::vector<std::string> args;  // the whole command line after the program name
-    const char* file;               // FILE of the message
+    std::string file;               // FILE of the message, before it is cut
     std::string where;
     std::string what;  // a part of the message's reason
     Fault fault;
@@ -62,6 +70,8 @@ struct BadInput {
     Out out = Out::file;
     // What the run was asked to write, which alone may change.
     std::vector<std::string> outputs = {};
+    std::string stdout_path = "";
+    std::vector<std::string> limits = {};  // prlimit's options for the run
 };
 
 const std::vector<std::string> PLAIN{std::string(SCENARIO)};
@@ -110,15 +120,24 @@ std::string trace_to_full_device(const fs::path& dir) {
     return "";
 }
 
+constexpr const char* OLD_TRACE = "an old trace, which a run that fails must leave whole\n";
+
+std::string old_trace(const fs::path& dir) {
+    std::ofstream(dir / "trace.jsonl") << OLD_TRACE;
+    return "";
+}
+
 // A tmpfs of 64 KiB at DIR/full, filled but two pages: room for the capture
-// folder's probe, none for a picture or a long trace.
-std::string full_disk(const fs::path& dir) {
+// folder's probe, none for a picture or a long trace. With `old`, it holds
+// an old trace too.
+std::string small_full_disk(const fs::path& dir, bool old) {
     if (::geteuid() != 0) return "mounting a small tmpfs needs root";
     const fs::path full = dir / "full";
     fs::create_directories(full);
     if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
         return "cannot mount a tmpfs: "s + std::strerror(errno);
     }
+    if (old) old_trace(full);
     const std::string filler = (full / "filler").string();
     const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string page(4096, 'f');
@@ -127,6 +146,26 @@ std::string full_disk(const fs::path& dir) {
     const bool left_room = ::ftruncate(fd, size - 8192) == 0;
     ::close(fd);
     return left_room ? "" : "cannot leave room on the tmpfs";
+}
+
+std::string full_disk(const fs::path& dir) { return small_full_disk(dir, false); }
+std::string old_trace_on_full_disk(const fs::path& dir) { return small_full_disk(dir, true); }
+
+std::string folder_as_capture(const fs::path& dir) {
+    fs::create_directories(dir / "caps" / "frame-00001.png");
+    return "";
+}
+
+std::string old_capture(const fs::path& dir) {
+    fs::create_directories(dir / "caps");
+    std::ofstream(dir / "caps" / "frame-00000.png") << "an old picture";
+    return "";
+}
+
+std::string trace_link_to_capture(const fs::path& dir) {
+    fs::create_directories(dir / "caps");
+    link(dir / "caps" / "frame-00000.png", dir / "trace-link");
+    return "";
 }
 
 std::string dangling_capture_link(const fs::path& dir) {
@@ -152,8 +191,8 @@ const BadInput CASES[] = {
      "invalid JSON: syntax error", Fault::text},
     {"InvalidJsonLaterLine", "{\n  \"frames\": [\n    {\"t\": 0,}\n  ]\n}", PLAIN, "@SCENARIO@",
      "line 3, column 13", "expected string literal", Fault::text},
-    {"NumberTooLarge", R"({"frames": [{"t": 1e400}]})", PLAIN, "@SCENARIO@", "JSON text",
-     "number overflow", Fault::text},
+    {"NumberTooLarge", R"({"frames": [{"t": 1e400}]})", PLAIN, "@SCENARIO@", "line 1, column 19",
+     "invalid JSON: number overflow parsing '1e400'", Fault::text},
     {"TopLevelNotObject", "[1]", PLAIN, "@SCENARIO@", "top level", "expected an object, got a list",
      Fault::text},
     {"NoFrames", R"({"seed": 1})", PLAIN, "@SCENARIO@", "frames", "missing field", Fault::text},
@@ -331,9 +370,16 @@ const BadInput CASES[] = {
      nullptr, Out::full_device},
     {"StdoutClosed", ONE_FRAME, PLAIN, "@SCENARIO@", "standard output", "Broken pipe",
      Fault::outside, nullptr, Out::closed_pipe},
+    // A trace that fails leaves no file behind, or the old one whole.
     {"TraceOnFullDisk", R"({"frames": [{"repeat": 200}]})",
      {"--trace", "@DIR@/full/trace.jsonl", "@SCENARIO@"}, "@SCENARIO@", "--trace",
-     "No space left on device", Fault::outside, full_disk, Out::file, {"@DIR@/full/trace.jsonl"}},
+     "No space left on device", Fault::outside, full_disk},
+    {"TraceOnFullDiskOverOldTrace", R"({"frames": [{"repeat": 200}]})",
+     {"--trace", "@DIR@/full/trace.jsonl", "@SCENARIO@"}, "@SCENARIO@", "--trace",
+     "No space left on device", Fault::outside, old_trace_on_full_disk},
+    {"TraceOverFileSizeLimit", R"({"frames": [{"repeat": 3000}]})",
+     {"--trace", "@DIR@/trace.jsonl", "@SCENARIO@"}, "@SCENARIO@", "--trace", "File too large",
+     Fault::outside, old_trace, Out::file, {}, "", {"--fsize=65536"}},
     {"CaptureOnFullDisk", R"({"frames": [{"capture": true}]})",
      {"--trace", "@DIR@/trace.jsonl", "--captures", "@DIR@/full/caps", "@SCENARIO@"}, "@SCENARIO@",
      "frames[0].capture", "No space left on device", Fault::outside, full_disk, Out::file,
@@ -350,7 +396,56 @@ const BadInput CASES[] = {
     {"CaptureFolderDanglingLink", ONE_FRAME, {"--captures", "@DIR@/caps", "@SCENARIO@"},
      "@SCENARIO@", "--captures", "a link to a folder that does not exist", Fault::outside,
      dangling_capture_link},
+    {"StdoutIsScenario", ONE_FRAME, PLAIN, "@SCENARIO@", "standard output",
+     "standard output is the scenario file itself", Fault::outside, nullptr, Out::appended, {},
+     "@SCENARIO@"},
+    {"StdoutIsACapture", R"({"frames": [{"capture": true}]})", {"--captures", "@DIR@/caps", "@SCENARIO@"},
+     "@SCENARIO@", "standard output", "/caps/frame-00000.png', and a capture would replace it",
+     Fault::outside, old_capture, Out::appended, {}, "@DIR@/caps/frame-00000.png"},
+    {"TraceIsACaptureName", R"({"frames": [{"capture": true}]})",
+     {"--captures", "@DIR@/caps", "--trace", "@DIR@/caps/frame-00000.png", "@SCENARIO@"},
+     "@SCENARIO@", "--trace", "is the name of a capture, and the picture would replace the trace",
+     Fault::outside},
+    {"TraceLinksToACaptureName", R"({"frames": [{"capture": true}]})",
+     {"--captures", "@DIR@/caps", "--trace", "@DIR@/trace-link", "@SCENARIO@"}, "@SCENARIO@",
+     "--trace", "is the name of a capture", Fault::outside, trace_link_to_capture},
+    {"TraceIsTheCaptureFolder", ONE_FRAME,
+     {"--captures", "@DIR@/caps", "--trace", "@DIR@/caps/", "@SCENARIO@"}, "@SCENARIO@", "--trace",
+     "is the capture folder", Fault::outside},
+    // Found before any frame is played, and before any folder is made.
+    {"CaptureNameIsAFolder", R"({"frames": [{}, {"capture": true}]})",
+     {"--captures", "@DIR@/caps", "--trace", "@DIR@/trace.jsonl", "@SCENARIO@"}, "@SCENARIO@",
+     "--captures", "frame-00001.png' is a folder, and a capture cannot take its name",
+     Fault::outside, folder_as_capture},
+    {"RefusedRunMakesNoFolders", R"({"frames": [{"capture": true}]})",
+     {"--captures", "@DIR@/new/a/b", "--trace", "@DIR@/nodir/trace.jsonl", "@SCENARIO@"},
+     "@SCENARIO@", "--trace", "No such file or directory", Fault::outside},
+    // Values and paths of any length, cut as the messages promise.
+    {"NumberOfAMillionDigits", R"({"frames": [{"t": )" + std::string(1'000'000, '9') + "}]}",
+     PLAIN, "@SCENARIO@", "line 1, column 19",
+     "number overflow parsing '" + std::string(40, '9') + "…'", Fault::text},
+    {"TextOfAMegabyteBreakingTheJson", R"({"frames": [{"t": ")" + std::string(1'000'000, 'a') + "\n\"}]}",
+     PLAIN, "@SCENARIO@", "line 1, column " + std::to_string(19 + 1'000'000 + 1),
+     "last read: '\"" + std::string(39, 'a') + "…'", Fault::text},
+    {"DirectionOfAMegabyte",
+     R"({"setup": {"player": {"current_dir": ")" + std::string(1'000'000, 'n') + R"("}}, "frames": [{}]})",
+     PLAIN, "@SCENARIO@", "setup.player.current_dir", "unknown direction '" + std::string(40, 'n') + "…'",
+     Fault::text},
+    {"PathOf5000Characters", std::nullopt, {"@DIR@/" + std::string(5000, 'p')},
+     "@DIR@/" + std::string(5000, 'p'), "file", "File name too long", Fault::outside},
 };
+
+// An active game with `count` enemies far above the window, where they stay
+// for as long as any run of these tests lasts.
+std::string crowd(std::size_t count, const std::string& frames) {
+    std::string enemies;
+    for (std::size_t i = 0; i < count; ++i) {
+        enemies += (i == 0 ? "" : ",") + R"({"x": )"s + std::to_string(i % 760) +
+                   R"(, "y": -100000, "type": "red"})";
+    }
+    return R"({"setup": {"current_level_num": 1, "game_active_flag": true, "enemies_list": [)" +
+           enemies + "]}, \"frames\": " + frames + "}";
+}
 
 // Cases that must play: each limit just under, and set-ups at the edges.
 struct Accepted {
@@ -394,18 +489,69 @@ const Accepted ACCEPTED[] = {
     {"CaptureNameIsALink", R"({"frames": [{"capture": true}]})",
      {"--captures", "@DIR@/caps", "@SCENARIO@"}, R"("frame":0)", capture_link,
      {"@DIR@/caps/frame-00000.png"}},
+    {"SeedMinusZero", R"({"seed": -0, "frames": [{}]})", PLAIN, R"("frame":0)"},
+    // A thousand enemies make a line of some 43 KB, inside the bound.
+    {"LongLineUnderTheBound", crowd(1000, R"([{}])"), PLAIN, R"("enemies_list":[{"x":0,"y":-99)"},
 };
 
-struct SignalCase {
+// Where the tool waits when a stopping case's first signal is sent.
+enum class Waits {
+    playing,                  // between frames, the trace to standard output
+    playing_over_old_trace,   // between frames, --trace over an old trace
+    on_full_stdout,           // writing to a pipe that nobody reads
+    on_unread_trace_fifo,     // writing the trace to a fifo whose reader never reads
+    opening_trace_fifo,       // opening a trace fifo that has no reader
+    opening_scenario_fifo,    // opening a scenario fifo that has no writer
+    reading_scenario_fifo,    // reading a scenario fifo whose writer wrote a part and waits
+};
+
+struct StopCase {
     const char* name;
-    int signal;
-    int status;
-    const char* named;
+    Waits waits;
+    // A second signal is sent once the tool waits to write its message to a
+    // full standard error: only that signal can end it then.
+    std::vector<int> signals;
+    int status;    // the exit status, or 0 when a signal ends the tool
+    int ended_by;  // that signal
+    const char* where;
 };
 
-const SignalCase SIGNALS[] = {
-    {"Interrupt", SIGINT, 130, "stopped by SIGINT"},
-    {"Terminate", SIGTERM, 143, "stopped by SIGTERM"},
+const StopCase STOPS[] = {
+    {"Interrupt", Waits::playing, {SIGINT}, 130, 0, "frames[0]"},
+    {"Terminate", Waits::playing, {SIGTERM}, 143, 0, "frames[0]"},
+    {"InterruptOverOldTrace", Waits::playing_over_old_trace, {SIGINT}, 130, 0, "frames[0]"},
+    // A signal cuts short the write, open or read the tool waits in.
+    {"InterruptOnFullStdout", Waits::on_full_stdout, {SIGINT}, 130, 0, "frames[0]"},
+    {"TerminateOnUnreadTraceFifo", Waits::on_unread_trace_fifo, {SIGTERM}, 143, 0, "frames[0]"},
+    {"InterruptOpeningTraceFifo", Waits::opening_trace_fifo, {SIGINT}, 130, 0, "--trace"},
+    {"TerminateOpeningScenarioFifo", Waits::opening_scenario_fifo, {SIGTERM}, 143, 0, "file"},
+    {"InterruptReadingScenarioFifo", Waits::reading_scenario_fifo, {SIGINT}, 130, 0, "file"},
+    // A second signal, of either kind, ends the tool at once, by that signal.
+    {"InterruptThenTerminate", Waits::playing, {SIGINT, SIGTERM}, 0, SIGTERM, ""},
+    {"InterruptTwice", Waits::playing, {SIGINT, SIGINT}, 0, SIGINT, ""},
+    {"TerminateThenInterrupt", Waits::playing, {SIGTERM, SIGINT}, 0, SIGINT, ""},
+};
+
+// Runs that end at a bound: exit status 2 and one line, standard output
+// holding whole lines only, the peak memory under `max_rss_mib`.
+struct BoundCase {
+    const char* name;
+    std::string scenario;
+    std::vector<std::string> limits;  // prlimit's options
+    std::string where;
+    std::string what;
+    bool lines_before;  // whether whole lines come before the bound
+    long max_rss_mib;
+};
+
+const BoundCase BOUNDS[] = {
+    // 60,000 enemies, within every limit of the file: 2.6 MB of trace a
+    // frame for a million frames, refused at the first.
+    {"TraceLineOverItsBound", crowd(60'000, R"([{"dt": 0, "repeat": 1000000}])"), {}, "frames[0]",
+     "the frame's trace line would be", false, 256},
+    // A file-size limit is a failed write like any other, not SIGXFSZ.
+    {"StdoutOverFileSizeLimit", R"({"frames": [{"repeat": 3000}]})", {"--fsize=65536"},
+     "standard output", "File too large", true, 256},
 };
 
 std::string replace_all(std::string text, std::string_view from, const std::string& to) {
@@ -499,44 +645,81 @@ public:
     fs::path err;
 };
 
-// Starts the tool with `args`, standard error to `err` and standard output
-// as `out` says.
-pid_t start(const std::vector<std::string>& args, Out out, const CaseFolder& folder) {
-    std::vector<std::string> words{BRELVANE_REPLAY};
-    words.insert(words.end(), args.begin(), args.end());
+// How the tool is started: its command line after the program's name, the
+// descriptors that become its standard output and error (the case's own
+// files when -1), the options prlimit limits it with, and what it finds in
+// its environment besides the test's own.
+struct Launch {
+    std::vector<std::string> args;
+    int out_fd = -1;
+    int err_fd = -1;
+    std::vector<std::string> limits = {};
+    std::vector<std::string> environment = {};
+};
+
+pid_t launch(const Launch& how, const CaseFolder& folder) {
+    std::vector<std::string> words;
+    if (!how.limits.empty()) {
+        words.emplace_back("prlimit");
+        words.insert(words.end(), how.limits.begin(), how.limits.end());
+        words.emplace_back("--");
+    }
+    words.emplace_back(BRELVANE_REPLAY);
+    words.insert(words.end(), how.args.begin(), how.args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<std::string> settings = how.environment;
+    for (char** setting = environ; *setting != nullptr; ++setting) settings.emplace_back(*setting);
+    std::vector<char*> envp;
+    for (std::string& setting : settings) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    int pipe_ends[2] = {-1, -1};
-    if (out == Out::file) {
-        posix_spawn_file_actions_addopen(&actions, 1, folder.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    } else if (out == Out::full_device) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    if (how.out_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, how.out_fd, 1);
     } else {
-        // Nobody reads the pipe: its reading end is closed before the tool writes.
-        EXPECT_EQ(::pipe(pipe_ends), 0);
-        posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, folder.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, folder.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (how.err_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, how.err_fd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, folder.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
-    if (out == Out::closed_pipe) {
-        ::close(pipe_ends[0]);
-        ::close(pipe_ends[1]);
+    return pid;
+}
+
+// Starts the tool with `args`, standard error to `err` and standard output
+// as `out` says.
+pid_t start(const std::vector<std::string>& args, Out out, const CaseFolder& folder,
+            const std::string& stdout_path = "", const std::vector<std::string>& limits = {}) {
+    int out_fd = -1;
+    int pipe_ends[2] = {-1, -1};
+    if (out == Out::full_device) {
+        out_fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else if (out == Out::appended) {
+        out_fd = ::open(stdout_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    } else if (out == Out::closed_pipe) {
+        // Nobody reads the pipe: its reading end is closed before the tool writes.
+        EXPECT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+        out_fd = pipe_ends[1];
     }
+    const pid_t pid = launch({args, out_fd, -1, limits}, folder);
+    if (out_fd >= 0) ::close(out_fd);
+    if (pipe_ends[0] >= 0) ::close(pipe_ends[0]);
     return pid;
 }
 
 // The wait status, or nothing when the tool was still running after 60 s
-// (it is then killed).
-std::optional<int> finish(pid_t pid) {
+// (it is then killed). `usage` receives what it used.
+std::optional<int> finish(pid_t pid, struct rusage* usage = nullptr) {
     for (int i = 0; i < 6000; ++i) {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (::wait4(pid, &status, WNOHANG, usage) == pid) return status;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid, SIGKILL);
@@ -549,10 +732,30 @@ void expect_one_line(const std::string& err) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
 }
 
+// A path from the command line as a message shows it: cut after 240
+// characters (the paths of these cases are ASCII).
+std::string shown_path(const std::string& path) {
+    return path.size() <= 240 ? path : path.substr(0, 240) + "…";
+}
+
+// New entries whose names start with a dot: the tool's temporary files,
+// which it must never leave behind, whatever it was asked to write.
+std::vector<std::string> temporaries_left(const std::map<std::string, std::string>& before,
+                                          const std::map<std::string, std::string>& after) {
+    std::vector<std::string> left;
+    for (const auto& [path, what] : after) {
+        if (before.count(path) == 0 && fs::path(path).filename().string().rfind('.', 0) == 0) {
+            left.push_back(path);
+        }
+    }
+    return left;
+}
+
 // Keeps the test names readable instead of a dump of the record's bytes.
 void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
 void PrintTo(const Accepted& c, std::ostream* out) { *out << c.name; }
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
 
 class ReplayErrors : public ::testing::TestWithParam<BadInput> {};
 
@@ -565,7 +768,8 @@ TEST_P(ReplayErrors, RefusedWithOneLineAndStatus2) {
     }
     const auto before = snapshot(folder.dir);
 
-    const std::optional<int> status = finish(start(folder.expand(c.args), c.out, folder));
+    const std::optional<int> status = finish(start(folder.expand(c.args), c.out, folder,
+                                                   folder.expand(c.stdout_path), c.limits));
     ASSERT_TRUE(status) << "still running after 60 s";
     ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 2);
@@ -574,12 +778,17 @@ TEST_P(ReplayErrors, RefusedWithOneLineAndStatus2) {
         EXPECT_EQ(read_all(folder.out), "");
     }
     const std::string err = read_all(folder.err);
-    const std::string head = "brelvane-replay: " + folder.expand(c.file) + ": " + c.where + ": ";
-    EXPECT_EQ(err.rfind(head, 0), 0u) << err;
-    EXPECT_NE(err.find(c.what, head.size()), std::string::npos) << err;
+    const std::string head =
+        "brelvane-replay: " + shown_path(folder.expand(c.file)) + ": " + c.where + ": ";
+    EXPECT_EQ(err.rfind(head, 0), 0u) << err.substr(0, 600);
+    EXPECT_NE(err.find(c.what, head.size()), std::string::npos) << err.substr(0, 600);
     expect_one_line(err);
-    EXPECT_EQ(touched(before, snapshot(folder.dir), folder.expand(c.outputs)),
-              std::vector<std::string>{});
+    // Whatever the input quotes, the line stays short (the cases' own paths
+    // are short too).
+    EXPECT_LT(err.size(), 1024u);
+    const auto after = snapshot(folder.dir);
+    EXPECT_EQ(touched(before, after, folder.expand(c.outputs)), std::vector<std::string>{});
+    EXPECT_EQ(temporaries_left(before, after), std::vector<std::string>{});
 
     if (c.fault == Fault::text) {
         try {
@@ -625,38 +834,354 @@ TEST_P(ReplayAccepts, PlaysWithStatus0) {
 INSTANTIATE_TEST_SUITE_P(Edges, ReplayAccepts, ::testing::ValuesIn(ACCEPTED),
                          [](const ::testing::TestParamInfo<Accepted>& info) { return info.param.name; });
 
-class ReplaySignals : public ::testing::TestWithParam<SignalCase> {};
-
-TEST_P(ReplaySignals, StopTheRunWithOneLine) {
-    const SignalCase& c = GetParam();
-    const CaseFolder folder(c.name);
-    // Far longer than the test: a million frames.
-    std::ofstream(folder.scenario, std::ios::binary) << R"({"frames": [{"repeat": 1000000}]})";
-    const fs::path trace = folder.dir / "trace.jsonl";
-    const auto before = snapshot(folder.dir);
-
-    const pid_t pid = start({"--trace", trace.string(), folder.scenario.string()}, Out::file, folder);
-    // Signalled once it plays, so the signal meets the loop and not start-up.
-    for (int i = 0; i < 3000 && (!fs::exists(trace) || fs::file_size(trace) == 0); ++i) {
+// Waits up to 30 s for `ready`.
+template <typename Ready>
+bool wait_for(Ready ready) {
+    for (int i = 0; i < 3000; ++i) {
+        if (ready()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_GT(fs::file_size(trace), 0u) << "no frame played";
-    ::kill(pid, c.signal);
-    const auto sent = std::chrono::steady_clock::now();
-    const std::optional<int> status = finish(pid);
-    ASSERT_TRUE(status) << "still running after 60 s";
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
-    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
-    EXPECT_EQ(WEXITSTATUS(*status), c.status);
-    const std::string err = read_all(folder.err);
-    EXPECT_EQ(err.rfind("brelvane-replay: " + folder.scenario.string() + ": frames[0]: ", 0), 0u) << err;
-    EXPECT_NE(err.find(c.named), std::string::npos) << err;
-    expect_one_line(err);
-    EXPECT_EQ(touched(before, snapshot(folder.dir), {trace.string()}), std::vector<std::string>{});
+    return false;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ReplaySignals, ::testing::ValuesIn(SIGNALS),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+// Whether the process sleeps in system call `number` (on descriptor `fd`,
+// unless -1), as /proc/PID/syscall shows it.
+bool blocked_in(pid_t pid, long number, long fd = -1) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long call = -1;
+    std::string first;
+    if (!(in >> call >> first)) return false;  // "running"
+    return call == number && (fd < 0 || std::stol(first, nullptr, 16) == fd);
+}
+
+bool has_file_starting(const fs::path& dir, const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::error_code error;
+        if (entry.path().filename().string().rfind(prefix, 0) == 0 && fs::file_size(entry, error) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string signal_name(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
+
+// The test's own ends of pipes and fifos, closed when the case ends.
+struct Ends {
+    std::vector<int> fds;
+    int add(int fd) {
+        fds.push_back(fd);
+        return fd;
+    }
+    ~Ends() {
+        for (const int fd : fds) ::close(fd);
+    }
+};
+
+// A pipe that holds all it can, so that a write to it waits.
+void fill(int fd) {
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    const std::string page(4096, 'x');
+    while (::write(fd, page.data(), page.size()) > 0) {
+    }
+    while (::write(fd, "x", 1) > 0) {
+    }
+    ::fcntl(fd, F_SETFL, 0);
+}
+
+// Ends a tool that a failed assertion left running.
+struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+class ReplayStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(ReplayStops, WithOneLineAndTheirStatus) {
+    const StopCase& c = GetParam();
+    if (c.waits != Waits::playing && c.waits != Waits::playing_over_old_trace &&
+        !std::ifstream("/proc/self/syscall")) {
+        GTEST_SKIP() << "/proc/PID/syscall cannot be read here";
+    }
+    const CaseFolder folder(c.name);
+    // Far longer than the test: a million frames.
+    const std::string endless = R"({"frames": [{"repeat": 1000000}]})";
+    std::ofstream(folder.scenario, std::ios::binary) << endless;
+    const std::string trace = (folder.dir / "trace.jsonl").string();
+    const std::string fifo = (folder.dir / "fifo").string();
+    const std::string scenario = folder.scenario.string();
+    Ends ends;
+    Launch how{{scenario}};
+    std::string file = scenario;
+    std::function<bool(pid_t)> there;
+    switch (c.waits) {
+    case Waits::playing:
+        there = [&](pid_t) { return fs::exists(folder.out) && fs::file_size(folder.out) > 0; };
+        break;
+    case Waits::playing_over_old_trace:
+        old_trace(folder.dir);
+        how.args = {"--trace", trace, scenario};
+        there = [&](pid_t) { return has_file_starting(folder.dir, ".trace.jsonl."); };
+        break;
+    case Waits::on_full_stdout: {
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+        ends.add(pipe_ends[0]);
+        how.out_fd = ends.add(pipe_ends[1]);
+        there = [](pid_t pid) { return blocked_in(pid, SYS_write, 1); };
+        break;
+    }
+    case Waits::on_unread_trace_fifo:
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        ends.add(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        how.args = {"--trace", fifo, scenario};
+        there = [](pid_t pid) { return blocked_in(pid, SYS_write); };
+        break;
+    case Waits::opening_trace_fifo:
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        how.args = {"--trace", fifo, scenario};
+        there = [](pid_t pid) { return blocked_in(pid, SYS_openat); };
+        break;
+    case Waits::opening_scenario_fifo:
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        how.args = {fifo};
+        file = fifo;
+        there = [](pid_t pid) { return blocked_in(pid, SYS_openat); };
+        break;
+    case Waits::reading_scenario_fifo: {
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        const int writer = ends.add(::open(fifo.c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_EQ(::write(writer, endless.data(), 10), 10);
+        how.args = {fifo};
+        file = fifo;
+        there = [](pid_t pid) { return blocked_in(pid, SYS_read); };
+        break;
+    }
+    }
+    if (c.signals.size() > 1) {
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+        ends.add(pipe_ends[0]);
+        how.err_fd = ends.add(pipe_ends[1]);
+        fill(how.err_fd);
+    }
+    const auto before = snapshot(folder.dir);
+
+    Reaper tool{launch(how, folder)};
+    ASSERT_TRUE(wait_for([&] { return there(tool.pid); })) << "the tool never got there";
+    ::kill(tool.pid, c.signals[0]);
+    if (c.signals.size() > 1) {
+        ASSERT_TRUE(wait_for([&] { return blocked_in(tool.pid, SYS_write, 2); }))
+            << "the tool never came to write its message";
+        ::kill(tool.pid, c.signals[1]);
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    const std::optional<int> status = finish(tool.pid);
+    tool.pid = -1;
+    ASSERT_TRUE(status) << "still running after 60 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+    if (c.ended_by != 0) {
+        ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status;
+        EXPECT_EQ(WTERMSIG(*status), c.ended_by);
+    } else {
+        ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+        EXPECT_EQ(WEXITSTATUS(*status), c.status);
+        const std::string err = read_all(folder.err);
+        EXPECT_EQ(err, "brelvane-replay: " + file + ": " + c.where + ": stopped by " +
+                           signal_name(c.signals[0]) + "\n");
+    }
+    // Standard output ends with a whole line, and the folder is as it was:
+    // an old trace whole, no temporary file left.
+    const std::string out = read_all(folder.out);
+    EXPECT_TRUE(out.empty() || out.back() == '\n');
+    const auto after = snapshot(folder.dir);
+    EXPECT_EQ(touched(before, after, {}), std::vector<std::string>{});
+    EXPECT_EQ(temporaries_left(before, after), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ReplayStops, ::testing::ValuesIn(STOPS),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+class ReplayBounds : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ReplayBounds, EndWithOneLineAndWholeLines) {
+    const BoundCase& c = GetParam();
+    const CaseFolder folder(c.name);
+    std::ofstream(folder.scenario, std::ios::binary) << c.scenario;
+    const auto before = snapshot(folder.dir);
+
+    struct rusage usage {};
+    const std::optional<int> status = finish(launch({folder.expand(PLAIN), -1, -1, c.limits}, folder), &usage);
+    ASSERT_TRUE(status) << "still running after 60 s";
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+    const std::string err = read_all(folder.err);
+    const std::string head = "brelvane-replay: " + folder.scenario.string() + ": " + c.where + ": ";
+    EXPECT_EQ(err.rfind(head, 0), 0u) << err;
+    EXPECT_NE(err.find(c.what, head.size()), std::string::npos) << err;
+    expect_one_line(err);
+    const std::string out = read_all(folder.out);
+    EXPECT_EQ(out.empty(), !c.lines_before);
+    EXPECT_TRUE(out.empty() || out.back() == '\n') << "a part of a line at the end";
+    EXPECT_LT(usage.ru_maxrss / 1024, c.max_rss_mib);
+    const auto after = snapshot(folder.dir);
+    EXPECT_EQ(touched(before, after, {}), std::vector<std::string>{});
+    EXPECT_EQ(temporaries_left(before, after), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, ReplayBounds, ::testing::ValuesIn(BOUNDS),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return info.param.name; });
+
+// The whole trace's bound, at a size a test can reach: the line that would
+// pass it is refused at its frame, and the lines before it stay whole (the
+// trace is written through a link, so as a stream).
+TEST(ReplayTraceBound, TheLineThatWouldPassItIsRefused) {
+    const CaseFolder folder("TraceBound");
+    const fs::path file = folder.dir / "trace.jsonl";
+    std::ofstream(file) << "";
+    link(file, folder.dir / "trace-link");
+    replay::TraceOut trace((folder.dir / "trace-link").string(), 1000);
+    const std::string line(299, 'l');  // 300 bytes with its newline
+    for (int frame = 0; frame < 3; ++frame) trace.write_line(line, "frames[0]");
+    try {
+        trace.write_line(line, "frames[1]");
+        ADD_FAILURE() << "the fourth line was written";
+    } catch (const replay::ScenarioError& error) {
+        EXPECT_EQ(error.where, "frames[1]");
+        EXPECT_STREQ(error.what(), "the trace would pass 1000 bytes");
+    }
+    EXPECT_EQ(read_all(file), line + "\n" + line + "\n" + line + "\n");
+}
+
+TEST(ReplaySeed, MinusZeroIsZero) {
+    EXPECT_EQ(replay::parse_scenario(R"({"seed": -0, "frames": [{}]})").seed, 0u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// The largest document the limits let through, read under address-space
+// limits from too little to start up to plenty: every run that starts ends
+// with status 0, or with status 2 and one line, and at least one of them
+// says it ran out of memory.
+TEST(ReplayMemory, RunningOutIsOneLineAndStatus2) {
+    if (SANITIZED) GTEST_SKIP() << "a sanitizer reserves more address space than these limits";
+    const CaseFolder folder("RunningOutOfMemory");
+    std::ofstream(folder.scenario, std::ios::binary) << with_values(replay::MAX_VALUES);
+    int out_of_memory = 0;
+    for (int mib = 32; mib <= 160; mib += 8) {
+        const std::string limit = "--as=" + std::to_string(mib * 1024 * 1024);
+        const Launch how{{"--trace", "/dev/null", folder.scenario.string()}, -1, -1, {limit}};
+        const std::optional<int> status = finish(launch(how, folder));
+        ASSERT_TRUE(status) << mib << " MiB: still running after 60 s";
+        const std::string err = read_all(folder.err);
+        const bool cannot_start = WIFEXITED(*status) && WEXITSTATUS(*status) == 127 &&
+                                  err.find("error while loading shared libraries") != std::string::npos;
+        if (cannot_start) continue;
+        ASSERT_TRUE(WIFEXITED(*status)) << mib << " MiB: status " << *status << ": " << err;
+        if (WEXITSTATUS(*status) == 0) {
+            EXPECT_EQ(err, "") << mib << " MiB";
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(*status), 2) << mib << " MiB: " << err;
+        expect_one_line(err);
+        if (err.find("out of memory") != std::string::npos) ++out_of_memory;
+    }
+    EXPECT_GT(out_of_memory, 0);
+}
+
+// The trace and the captures get the permissions a file made by open(2)
+// gets: 0666 less the umask.
+struct ModeCase {
+    const char* name;
+    mode_t umask;
+    mode_t mode;
+};
+
+const ModeCase MODES[] = {
+    {"Umask022", 022, 0644},
+    {"Umask077", 077, 0600},
+    {"Umask002", 002, 0664},
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
+class ReplayModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ReplayModes, TraceAndCapturesTakeWhatTheUmaskLeaves) {
+    const ModeCase& c = GetParam();
+    const CaseFolder folder(c.name);
+    std::ofstream(folder.scenario, std::ios::binary) << R"({"frames": [{"capture": true}]})";
+    const fs::path trace = folder.dir / "trace.jsonl";
+    const fs::path capture = folder.dir / "caps" / "frame-00000.png";
+    const mode_t before = ::umask(c.umask);
+    const pid_t pid = launch({{"--trace", trace.string(), "--captures", (folder.dir / "caps").string(),
+                               folder.scenario.string()}},
+                             folder);
+    ::umask(before);
+    const std::optional<int> status = finish(pid);
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << read_all(folder.err);
+    for (const fs::path& made : {trace, capture}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << made;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReplayModes, ::testing::ValuesIn(MODES),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+// A trace written over a longer file is the new trace alone, whether the file
+// is replaced or written through a link as a stream.
+struct OverCase {
+    const char* name;
+    bool through_link;
+};
+
+const OverCase OVER[] = {{"Replaced", false}, {"ThroughALink", true}};
+
+void PrintTo(const OverCase& c, std::ostream* out) { *out << c.name; }
+
+class ReplayTraceOver : public ::testing::TestWithParam<OverCase> {};
+
+TEST_P(ReplayTraceOver, ALongerFileIsLeftWithTheNewTraceAlone) {
+    const OverCase& c = GetParam();
+    const CaseFolder folder(c.name);
+    std::ofstream(folder.scenario, std::ios::binary) << ONE_FRAME;
+    const fs::path trace = folder.dir / "trace.jsonl";
+    std::ofstream(trace) << std::string(100'000, '#');
+    fs::path given = trace;
+    if (c.through_link) {
+        given = folder.dir / "trace-link";
+        link(trace, given);
+    }
+    const std::optional<int> to_file = finish(launch({{"--trace", given.string(), folder.scenario.string()}}, folder));
+    ASSERT_TRUE(to_file && WIFEXITED(*to_file) && WEXITSTATUS(*to_file) == 0) << read_all(folder.err);
+    const std::optional<int> to_stdout = finish(launch({{folder.scenario.string()}}, folder));
+    ASSERT_TRUE(to_stdout && WIFEXITED(*to_stdout) && WEXITSTATUS(*to_stdout) == 0);
+    const std::string written = read_all(trace);
+    EXPECT_EQ(written.find('#'), std::string::npos) << "the old file shows through";
+    EXPECT_EQ(written, read_all(folder.out));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
+    EXPECT_EQ(fs::is_symlink(given), c.through_link);
+}
+
+INSTANTIATE_TEST_SUITE_P(Over, ReplayTraceOver, ::testing::ValuesIn(OVER),
+                         [](const ::testing::TestParamInfo<OverCase>& info) { return info.param.name; });
 
 // The escaping itself, at the edges of each range of characters that it
 // escapes: a name as `shown` writes it, and a whole message as `one_line`

@@ -1,33 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "replay/runner.hpp"
 
-#include <csignal>
-#include <cstring>
-
 #include "platform/random.hpp"
 #include "replay/capture.hpp"
 #include "replay/trace.hpp"
 
 namespace replay {
 
-namespace {
-
-std::string signal_name(int signal) {
-    if (signal == SIGINT) return "SIGINT";
-    if (signal == SIGTERM) return "SIGTERM";
-    return "signal " + std::to_string(signal);
-}
-
-}  // namespace
-
 Stage::Stage()
     : layer(platform::Backend::offscreen),
       fonts(game::init_fonts()),
       screen(platform::Frame::offscreen(game::SCREEN_W, game::SCREEN_H)) {}
-
-Stopped::Stopped(std::string where_text, int signal_number)
-    : ScenarioError(std::move(where_text), "stopped by " + signal_name(signal_number)),
-      signal(signal_number) {}
 
 void check_setup_texts(const Scenario& scenario, const Stage& stage) {
     // The shop draws its tip in the tiny font.
@@ -51,7 +34,7 @@ void run_scenario(const Scenario& scenario, Stage& stage, TraceOut* trace,
             // As in the game's loop, `running` is tested before every frame.
             if (!game.running || static_cast<std::int64_t>(frame_number) >= max_frames) return;
             const std::string where = "frames[" + std::to_string(entry) + "]";
-            if (const int signal = stop_signal()) throw Stopped(where, signal);
+            stop_if_asked(where);
             const Millis t = frame.t + frame.step * static_cast<Millis>(copy);
             clock.set(t);
             game::FrameInput input{t, platform::KeySnapshot{frame.held},
@@ -59,12 +42,12 @@ void run_scenario(const Scenario& scenario, Stage& stage, TraceOut* trace,
             const game::GameState state = game::run_frame(game, input, services);
             stage.screen.present();
             if (trace != nullptr) {
-                trace->write_line(trace_line(frame_number, t, state, game, game::shop_state));
+                trace->write_line(trace_line(frame_number, t, state, game, game::shop_state), where);
             }
             if (frame.capture && captures != nullptr) {
-                captures->save(frame_number, encode_png(stage.screen), where + ".capture");
+                captures->save(frame_number, encode_png(stage.screen), where);
             }
-            if (const int signal = stop_signal()) throw Stopped(where, signal);
+            stop_if_asked(where);
             ++frame_number;
         }
     }

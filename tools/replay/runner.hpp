@@ -8,6 +8,7 @@
 #include "platform/platform.hpp"
 #include "replay/output.hpp"
 #include "replay/scenario.hpp"
+#include "replay/stop.hpp"
 
 namespace replay {
 
@@ -18,12 +19,6 @@ struct Stage {
     platform::Platform layer;
     game::Fonts fonts;
     platform::Frame screen;
-};
-
-// A signal asked the run to stop (between frames, or during a write).
-struct Stopped : ScenarioError {
-    Stopped(std::string where_text, int signal_number);
-    int signal;
 };
 
 // Refuses a set-up text that the game could not draw, by the rule the drawing

@@ -420,11 +420,27 @@ ScenarioFrame read_frame(const json& value, const std::string& where, Millis pre
     return frame;
 }
 
-// "[json.exception.out_of_range.406] number overflow" -> "number overflow"
-std::string without_prefix(const std::string& message) {
+// "line 2, column 7" of the byte at `offset`.
+std::string position_in(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t line_start = before.rfind('\n');
+    const std::size_t column = line_start == std::string_view::npos ? offset + 1 : offset - line_start;
+    const auto lines = std::count(before.begin(), before.end(), '\n');
+    return "line " + std::to_string(lines + 1) + ", column " + std::to_string(column);
+}
+
+// nlohmann's message without its tag and its own position:
+// "[json.exception.parse_error.101] parse error at line 1, column 4: syntax
+// error ..." -> "syntax error ...",
+// "[json.exception.out_of_range.406] number overflow ..." -> "number overflow ...".
+std::string without_position(const std::string& message) {
     const auto end = message.rfind("] ", message.find(' '));
     const bool tagged = !message.empty() && message.front() == '[' && end != std::string::npos;
-    return tagged ? message.substr(end + 2) : message;
+    std::string text = tagged ? message.substr(end + 2) : message;
+    if (text.rfind("parse error", 0) == 0) {
+        if (const auto colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
+    }
+    return text;
 }
 
 bool whole_number_text(const std::string& text) {
@@ -443,7 +459,7 @@ class StrictReader : public nlohmann::detail::json_sax_dom_parser<json> {
     using Base = nlohmann::detail::json_sax_dom_parser<json>;
 
 public:
-    explicit StrictReader(json& document) : Base(document, true) {}
+    StrictReader(json& document, std::string_view text) : Base(document, true), text_(text) {}
 
     bool null() { value(); return Base::null(); }
     bool boolean(bool v) { value(); return Base::boolean(v); }
@@ -460,6 +476,20 @@ public:
     bool end_object() { close(); return Base::end_object(); }
     bool start_array(std::size_t size) { open(true); return Base::start_array(size); }
     bool end_array() { close(); return Base::end_array(); }
+    // Every fault of the JSON itself, with the position of its byte and the
+    // part of the input it quotes cut like any other.
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+        std::string message = without_position(error.what());
+        if (const auto at = message.find("'" + token + "'"); !token.empty() && at != std::string::npos) {
+            message.replace(at + 1, token.size(), shown(token));
+        }
+        // nlohmann counts the bytes read; a number too large is named where it starts.
+        const bool overflow = error.id == 406;
+        const std::size_t read = position > 0 ? position - 1 : 0;
+        const std::size_t offset = overflow && token.size() <= position ? position - token.size() : read;
+        fail(position_in(text_, std::min(offset, text_.size())), "invalid JSON: " + message);
+    }
     bool key(json::string_t& name) {
         Level& object = levels_.back();
         object.key = name;
@@ -501,61 +531,68 @@ private:
 
     void close() { levels_.pop_back(); }
 
+    std::string_view text_;
     std::vector<Level> levels_;
     std::size_t values_ = 0;
 };
 
-// "line 2, column 7" of the byte at `offset`.
-std::string position(std::string_view text, std::size_t offset) {
-    const std::string_view before = text.substr(0, offset);
-    const std::size_t line_start = before.rfind('\n');
-    const std::size_t column = line_start == std::string_view::npos ? offset + 1 : offset - line_start;
-    const auto lines = std::count(before.begin(), before.end(), '\n');
-    return "line " + std::to_string(lines + 1) + ", column " + std::to_string(column);
-}
+// The document, taken apart from its leaves up when it goes. nlohmann's own
+// destructor first gathers a list or object's children on a heap stack of
+// its own, which fails when memory has run out, and a failure in a
+// destructor while an exception unwinds ends the tool; an empty one needs
+// none. The depth is bounded by MAX_DEPTH, so the recursion is too.
+struct Document {
+    json value;
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document() { dismantle(value); }
 
-json parse_json(std::string_view text) {
+    static void dismantle(json& node) noexcept {
+        if (node.is_array()) {
+            auto& items = node.get_ref<json::array_t&>();
+            while (!items.empty()) {
+                dismantle(items.back());
+                items.pop_back();
+            }
+        } else if (node.is_object()) {
+            auto& fields = node.get_ref<json::object_t&>();
+            while (!fields.empty()) {
+                const auto last = std::prev(fields.end());
+                dismantle(last->second);
+                fields.erase(last);
+            }
+        }
+    }
+};
+
+void parse_json(std::string_view text, Document& document) {
     if (text.size() > MAX_FILE_BYTES) {
         fail("file", "larger than " + std::to_string(MAX_FILE_BYTES) + " bytes");
     }
     // nlohmann takes a NUL byte for the end of the text and ignores the rest.
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        fail(position(text, nul), "invalid JSON: a NUL byte");
+        fail(position_in(text, nul), "invalid JSON: a NUL byte");
     }
-    try {
-        json document;
-        StrictReader reader(document);
-        json::sax_parse(text.begin(), text.end(), &reader);
-        return document;
-    } catch (const json::parse_error& error) {
-        // nlohmann says "[json.exception.parse_error.101] parse error at line
-        // 1, column 4: syntax error ..."; keep the position and the reason.
-        const std::string message = error.what();
-        const std::string marker = " at ";
-        const auto at = message.find(marker);
-        const auto colon = at == std::string::npos ? std::string::npos : message.find(": ", at);
-        if (colon != std::string::npos) {
-            fail(message.substr(at + marker.size(), colon - at - marker.size()),
-                 "invalid JSON: " + message.substr(colon + 2));
-        }
-        fail("byte " + std::to_string(error.byte), "invalid JSON: " + without_prefix(message));
-    } catch (const json::exception& error) {
-        // A number too large for a double: nlohmann gives no position.
-        fail("JSON text", "invalid JSON: " + without_prefix(error.what()));
-    }
+    StrictReader reader(document.value, text);
+    json::sax_parse(text.begin(), text.end(), &reader);
 }
 
 }  // namespace
 
 Scenario parse_scenario(std::string_view json_text) {
     try {
-        const json document = parse_json(json_text);
+        Document parsed;
+        parse_json(json_text, parsed);
+        const json& document = parsed.value;
         const Fields f(document, "", {"seed", "setup", "frames"});
         Scenario scenario;
         if (const json* v = f.find("seed")) {
             expect(v->is_number_integer(), *v, "seed", "a whole number");
-            if (!v->is_number_unsigned()) fail("seed", v->dump() + " is out of range (0 to 2^64 - 1)");
-            scenario.seed = v->get<std::uint64_t>();
+            // -0 is read as a signed whole number, and is 0 all the same.
+            const bool negative = !v->is_number_unsigned() && v->get<std::int64_t>() < 0;
+            if (negative) fail("seed", v->dump() + " is out of range (0 to 2^64 - 1)");
+            scenario.seed = v->is_number_unsigned() ? v->get<std::uint64_t>() : 0;
         }
         if (const json* v = f.find("setup")) read_setup(*v, scenario.start);
         const json& frames = f.need("frames");

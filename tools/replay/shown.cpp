@@ -58,8 +58,8 @@ std::string escaped(std::string_view text, std::size_t length, bool backslash) {
 
 std::string shown(std::string_view text, std::size_t length) { return escaped(text, length, true); }
 
-std::string one_line(std::string_view text) {
-    return escaped(text, std::string_view::npos, false);
+std::string one_line(std::string_view text, std::size_t length) {
+    return escaped(text, length, false);
 }
 
 std::string quote(std::string_view text, std::size_t length) {

@@ -23,9 +23,11 @@ std::string shown(std::string_view text, std::size_t length = SHOWN_LENGTH);
 // The same between single quotes: 'Spacebar'.
 std::string quote(std::string_view text, std::size_t length = SHOWN_LENGTH);
 
-// The last net under a whole message: every character that could break or
-// hide the line escaped as above, backslashes and length left as they are, so
-// a part already `shown` passes unchanged.
-std::string one_line(std::string_view text);
+// The last net under each part of a message: every character that could
+// break or hide the line escaped as above, backslashes left as they are, so a
+// part already `shown` passes unchanged, and the part cut after `length`
+// characters, so that no input, however long, makes a long line.
+constexpr std::size_t SHOWN_PART_LENGTH = 1000;
+std::string one_line(std::string_view text, std::size_t length = SHOWN_PART_LENGTH);
 
 }  // namespace replay
