@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -621,6 +622,120 @@ TEST(GoldenPlay, AFrameOfPlayDrawsTheFieldThenTheShipAndTheTexts) {
     draw_golden(golden, game_info_texts(120, 2, "right"));
     draw_golden(golden, hp_texts(1, 3, false));
     expect_same_picture(driver.screen, golden);
+}
+
+// ---- DejaVu Sans Bold, the face that Debian's fonts-dejavu-core gives --------
+
+constexpr const char* DEJAVU_SANS_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Each role's pixel size in this face and one text of the role as wide and
+// tall as the face makes it at that size (TTF_SizeUTF8 of SDL2_ttf 2.20.1
+// and 2.24.0, Debian 12 and 13, alike). The first three roles hold every
+// text at the size aimed for (0.7 pixels a nominal point: 56, 42, 28); the
+// tiny font comes down from 21 to 17 px, the largest size at which
+// "Amulets: 10", placed at x 680, ends inside the window (at 796; 803 at
+// 18 px). The last three widths are also the sums of the face's own advance
+// widths (2048 units to the em), each rounded to whole pixels at that size;
+// the title is one pixel wider than its sum.
+struct DejaVuRole {
+    const char* name;
+    FontRole role;
+    int pixel_size;
+    const char* text;
+    int width;
+    int height;
+};
+
+const DejaVuRole DEJAVU_ROLES[] = {
+    {"title_font", FontRole::title_font, 56, "BRELVANE ZUREVI", 582, 66},
+    {"font", FontRole::font, 42, "GAME OVER", 283, 49},
+    {"small_font", FontRole::small_font, 28, "Score: 99999", 205, 33},
+    {"tiny_font", FontRole::tiny_font, 17, "Amulets: 10", 116, 20},
+};
+
+const game::Fonts& dejavu_fonts() {
+    support::layer();
+    static const game::Fonts fonts = game::init_fonts(DEJAVU_SANS_BOLD);
+    return fonts;
+}
+
+const game::Font& role_of(const game::Fonts& fonts, FontRole role) {
+    switch (role) {
+    case FontRole::title_font: return fonts.title_font;
+    case FontRole::font: return fonts.font;
+    case FontRole::small_font: return fonts.small_font;
+    case FontRole::tiny_font: return fonts.tiny_font;
+    }
+    return fonts.tiny_font;
+}
+
+void PrintTo(const DejaVuRole& c, std::ostream* out) { *out << c.name; }
+
+class DejaVuSizes : public ::testing::TestWithParam<DejaVuRole> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(DEJAVU_SANS_BOLD))
+            << DEJAVU_SANS_BOLD << " is missing: bash tools/deps.sh test installs fonts-dejavu-core";
+    }
+};
+
+TEST_P(DejaVuSizes, EachRoleHasItsPixelSizeAndItsTextsWidth) {
+    const DejaVuRole& c = GetParam();
+    const game::Font& chosen = role_of(dejavu_fonts(), c.role);
+    EXPECT_EQ(chosen.pixel_size(), c.pixel_size);
+    EXPECT_EQ(chosen.measure(c.text), std::pair(c.width, c.height)) << c.text;
+    // The layer's own font at that size, apart from the choice of size.
+    EXPECT_EQ(game::Font(DEJAVU_SANS_BOLD, c.pixel_size).measure(c.text),
+              std::pair(c.width, c.height))
+        << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, DejaVuSizes, ::testing::ValuesIn(DEJAVU_ROLES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Antialiasing ----------------------------------------------------------
+
+// A text drawn in yellow over black: inside its strokes the pixels are yellow
+// at full strength; along their edges, partly covered pixels are yellow
+// scaled down, (v, v, 0) with v strictly between 0 and 255, in many shades,
+// most of them next to the black ground. Text rendered without antialiasing
+// has no such pixels; text blended at less than full strength has no full
+// ones.
+TEST_F(ScreensTest, TextIsAntialiasedWithItsColourAtFullStrengthInside) {
+    for (const DejaVuRole& c : DEJAVU_ROLES) {
+        SCOPED_TRACE(c.text);
+        screen.clear();
+        const game::Font& font = role_of(dejavu_fonts(), c.role);
+        game::draw_text_at(screen, font, c.text, support::YELLOW, 10, 10);
+        const auto black = [&](int x, int y) { return platform::pixel(screen, x, y) == BLACK; };
+        int full = 0;
+        int partial = 0;
+        int partial_by_ground = 0;
+        int other = 0;
+        std::vector<bool> shades(256, false);
+        for (int y = 0; y < 10 + c.height + 2; ++y) {
+            for (int x = 0; x < 10 + c.width + 2; ++x) {
+                const Color p = platform::pixel(screen, x, y);
+                if (p == BLACK) continue;
+                if (p == YELLOW) {
+                    ++full;
+                } else if (p.r == p.g && p.b == 0) {
+                    ++partial;
+                    shades[p.r] = true;
+                    if (black(x - 1, y) || black(x + 1, y) || black(x, y - 1) || black(x, y + 1)) {
+                        ++partial_by_ground;
+                    }
+                } else {
+                    ++other;
+                }
+            }
+        }
+        const int ink = full + partial;
+        EXPECT_EQ(other, 0) << "pixels that are not the text's colour scaled down";
+        EXPECT_GT(full, ink / 5) << "too few pixels at the text's full colour";
+        EXPECT_GT(partial_by_ground, ink / 10) << "too few in-between pixels along the edges";
+        EXPECT_GE(std::count(shades.begin(), shades.end(), true), 32) << "too few in-between shades";
+    }
 }
 
 // ---- Fits with the face the game picks -------------------------------------
