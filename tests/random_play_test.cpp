@@ -186,13 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
               "current_dir"},
         FaultCase{"eleven_amulets", [](Game&, ShopState& shop) { shop.amulet_num = 11; }, "amulet_num 11"},
         FaultCase{"negative_amulets", [](Game&, ShopState& shop) { shop.amulet_num = -1; }, "amulet_num -1"},
-        FaultCase{"eleven_hp", [](Game&, ShopState& shop) { shop.hp_num = 11; }, "above 10"},
+        FaultCase{"eleven_hp", [](Game&, ShopState& shop) { shop.hp_num = 11; }, "hp_num 11 outside"},
         FaultCase{"no_hp_in_play", [](Game&, ShopState& shop) { shop.hp_num = 0; }, "hp_num 0 during play"},
         FaultCase{"shop_after_game", [](Game& state, ShopState& shop) { state.game_active_flag = false; shop.shop_open = true; },
               "shop_open"},
         FaultCase{"active_without_level", [](Game& state, ShopState&) { state.current_level_num = 0; },
               "game_active_flag"},
-        FaultCase{"negative_score", [](Game& state, ShopState&) { state.score_num = -5; }, "negative"},
+        FaultCase{"negative_score", [](Game& state, ShopState&) { state.score_num = -5; }, "score_num -5 outside"},
         FaultCase{"enemy_beyond_right", [](Game& state, ShopState&) { state.enemies_list[0].x = 761; }, "0..760"},
         FaultCase{"enemy_overhealed", [](Game& state, ShopState&) { state.enemies_list[0].hp = 3; }, "outside 1..2"},
         FaultCase{"enemy_dead_but_listed", [](Game& state, ShopState&) { state.enemies_list[1].hp = 0; }, "outside 1..1"},
@@ -255,7 +255,8 @@ TEST(CheckerShipReach, AcceptsTheExtremesAndNothingBeyond) {
 TEST_F(Checker, AcceptsAKillScoredByItsKind) {
     // A bullet that met the blue one (1 hp, at y 201 after its fall) went
     // with it, and the blue's 20 points came.
-    before.player_bullets.insert(before.player_bullets.begin(), {310, 225, 0, -1});
+    auto& bullets = before.game.player_bullets_list;
+    bullets.insert(bullets.begin(), {310, 225, 0, -1});
     game::Game& state = driver.game;
     state.enemies_list.pop_back();
     state.score_num += 20;

@@ -36,6 +36,7 @@
 #include "replay/output.hpp"
 #include "replay/scenario.hpp"
 #include "replay/shown.hpp"
+#include "support/private_dir.hpp"
 
 extern char** environ;
 
@@ -608,17 +609,17 @@ std::vector<std::string> touched(const std::map<std::string, std::string>& befor
     return changed;
 }
 
-// One case's folder: @DIR@ is `dir`, its scenario @SCENARIO@; what the run
-// prints goes beside it, so that the folder holds only the case's files.
+// One case's folder, private to this run (mkdtemp): @DIR@ is `dir`, its
+// scenario @SCENARIO@; what the run prints goes beside it, so that the folder
+// holds only the case's files.
 class CaseFolder {
 public:
     explicit CaseFolder(const std::string& name)
-        : root_(fs::path(::testing::TempDir()) / "replay_errors" / name), dir(root_ / "dir"),
+        : private_(("replay_errors-" + name + "-").c_str()), root_(private_.path()), dir(root_ / "dir"),
           scenario(dir / "scenario.json"), out(root_ / "stdout"), err(root_ / "stderr") {
-        unmount();
-        fs::remove_all(root_);
         fs::create_directories(dir);
     }
+    // Unmounted before the private folder goes with everything in it.
     ~CaseFolder() { unmount(); }
     CaseFolder(const CaseFolder&) = delete;
     CaseFolder& operator=(const CaseFolder&) = delete;
@@ -636,6 +637,7 @@ private:
     void unmount() const {
         if (::geteuid() == 0) ::umount2((root_ / "dir" / "full").c_str(), MNT_DETACH);
     }
+    support::PrivateDir private_;
     fs::path root_;
 
 public:

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <type_traits>
+
+#include "game/state_fields.hpp"
 
 namespace game {
 
@@ -28,6 +31,44 @@ bool known_direction(Direction dir) {
     return std::find(ALL_DIRECTIONS.begin(), ALL_DIRECTIONS.end(), dir) != ALL_DIRECTIONS.end();
 }
 
+// The first field outside its range in the game's list of fields, named by
+// its path as the set-up and the trace name it.
+class RangeCheck {
+public:
+    RangeCheck(std::string path, std::optional<BrokenRule>& found)
+        : path_(std::move(path)), found_(found) {}
+
+    template <typename T>
+    void operator()(const FieldInfo& info, const T& member) const {
+        if (found_ || info.setting == Setting::derived) return;
+        const std::string at = path_.empty() ? std::string(info.name) : path_ + "." + std::string(info.name);
+        if constexpr (std::is_same_v<T, int> || std::is_same_v<T, double>) {
+            if (member < info.low || member > info.high) out_of_range(at, info, member);
+        } else if constexpr (std::is_same_v<T, Millis>) {
+            if (member > static_cast<Millis>(info.high)) out_of_range(at, info, member);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (member.size() > static_cast<std::size_t>(info.high)) {
+                found_ = broken(at, info.name, " of ", member.size(), " bytes, longer than ", info.high);
+            }
+        } else if constexpr (requires { member.begin(); member.end(); }) {
+            for (std::size_t i = 0; i < member.size() && !found_; ++i) {
+                visit_fields(member[i], RangeCheck(at + "[" + std::to_string(i) + "]", found_));
+            }
+        } else if constexpr (std::is_class_v<T>) {
+            visit_fields(member, RangeCheck(at, found_));
+        }
+    }
+
+private:
+    template <typename T>
+    void out_of_range(const std::string& at, const FieldInfo& info, const T& value) const {
+        found_ = broken(at, info.name, " ", value, " outside ", info.low, "..", info.high);
+    }
+
+    std::string path_;
+    std::optional<BrokenRule>& found_;
+};
+
 }  // namespace
 
 std::optional<BrokenRule> broken_state_rule(const Game& game, const ShopState& shop) {
@@ -40,10 +81,23 @@ std::optional<BrokenRule> broken_state_rule(const Game& game, const ShopState& s
         return broken("player.current_dir", "current_dir holds no direction (",
                       static_cast<int>(p.current_dir), ")");
     }
-    if (game.current_level_num < 0 || game.current_level_num > 3) {
-        return broken("current_level_num", "current_level_num ", game.current_level_num,
-                      " is no level");
+    for (std::size_t i = 0; i < game.enemies_list.size(); ++i) {
+        if (!known_type(game.enemies_list[i].type)) {
+            return broken(indexed("enemies_list", i) + ".type", "enemy ", i, " of no known type");
+        }
     }
+    for (std::size_t i = 0; i < game.enemy_bullets_list.size(); ++i) {
+        if (!known_type(game.enemy_bullets_list[i].type)) {
+            return broken(indexed("enemy_bullets_list", i) + ".type", "enemy bullet ", i,
+                          " of no known type");
+        }
+    }
+    // Every number and text within its range: levels 0 to 3, amulets and hit
+    // points 0 to 10, an enemy's health from 1 (at 0 it is already gone) to
+    // its kind's full health, places and times inside the game's bounds.
+    std::optional<BrokenRule> out_of_range;
+    visit_state(game, shop, RangeCheck("", out_of_range));
+    if (out_of_range) return out_of_range;
     if (game.game_active_flag && !is_level(game.current_level_num)) {
         return broken("game_active_flag", "game_active_flag set on level ", game.current_level_num,
                       ", but the game can be active only on level 1, 2 or 3");
@@ -52,41 +106,17 @@ std::optional<BrokenRule> broken_state_rule(const Game& game, const ShopState& s
         return broken("shop.shop_open",
                       "shop_open set, but the shop can be open only while the game is active");
     }
-    if (shop.amulet_num < 0 || shop.amulet_num > max_amulet_hold) {
-        return broken("shop.amulet_num", "amulet_num ", shop.amulet_num, " outside 0..",
-                      max_amulet_hold);
-    }
-    if (shop.hp_num > max_hp) return broken("shop.hp_num", "hp_num ", shop.hp_num, " above ", max_hp);
     // The last hit point, taken by a hit or spent on X, ends the game at once,
     // so play never runs on 0.
     if (game.game_active_flag && shop.hp_num < 1) {
         return broken("shop.hp_num", "hp_num ", shop.hp_num,
                       " during play, but an active game needs at least 1 hit point");
     }
-    if (shop.hp_num < 0) return broken("shop.hp_num", "hp_num ", shop.hp_num, " below 0");
-    if (game.score_num < 0) return broken("score_num", "score_num negative: ", game.score_num);
-    for (std::size_t i = 0; i < game.enemies_list.size(); ++i) {
-        const Enemy& e = game.enemies_list[i];
-        const std::string at = indexed("enemies_list", i);
-        if (!known_type(e.type)) return broken(at + ".type", "enemy ", i, " of no known type");
-        // Health only ever falls, and an enemy at 0 is already gone.
-        const int health = enemy_type(e.type).health;
-        if (e.hp < 1 || e.hp > health) {
-            return broken(at + ".hp", "enemy ", i, " (", enemy_type_name(e.type), ") with hp ", e.hp,
-                          ", outside 1..", health);
-        }
-    }
     for (std::size_t i = 0; i < game.player_bullets_list.size(); ++i) {
         const PlayerBullet& b = game.player_bullets_list[i];
         if (std::abs(b.dx) + std::abs(b.dy) != 1) {
             return broken(indexed("player_bullets_list", i), "player bullet ", i, " with step (",
                           b.dx, ", ", b.dy, "), but the step needs exactly one non-zero component");
-        }
-    }
-    for (std::size_t i = 0; i < game.enemy_bullets_list.size(); ++i) {
-        if (!known_type(game.enemy_bullets_list[i].type)) {
-            return broken(indexed("enemy_bullets_list", i) + ".type", "enemy bullet ", i,
-                          " of no known type");
         }
     }
     return std::nullopt;

@@ -156,12 +156,12 @@ struct KeyWalk {
         }
     }
 
-    bool playing() const { return base.active && !base.shop_open; }
+    bool playing() const { return base.game.game_active_flag && !base.shop.shop_open; }
 
     void reset_shop() {
-        base.amulets = 0;
-        base.hp = 1;
-        base.shop_open = false;
+        base.shop.amulet_num = 0;
+        base.shop.hp_num = 1;
+        base.shop.shop_open = false;
     }
 
     // The key's action by the game's table; what it does is written out here.
@@ -170,44 +170,47 @@ struct KeyWalk {
         if (!action) return;
         const ActionRow& row = game::action_row(*action);
         const auto level = game::level_of(*action);
-        if (base.level == 0 && level) {
-            base.level = *level;
-            base.active = true;
-            base.score = 0;
+        if (base.game.current_level_num == 0 && level) {
+            base.game.current_level_num = *level;
+            base.game.game_active_flag = true;
+            base.game.score_num = 0;
             reset_shop();
-            base.enemies.clear();
-            base.enemy_bullets.clear();
-            base.player_bullets.clear();
+            base.game.enemies_list.clear();
+            base.game.enemy_bullets_list.clear();
+            base.game.player_bullets_list.clear();
             fired.clear();
-            base.spawn_timer = frame_time;
-            base.shoot_timer = frame_time;
-            base.player = game::Player{};
+            base.game.enemy_spawn_timer_num = frame_time;
+            base.game.enemy_shoot_timer_num = frame_time;
+            base.game.game_player = game::Player{};
             level_started = true;
-        } else if (base.level != 0 && row.kind == game::ActionKind::turn && playing()) {
-            base.player.current_dir = row.direction;
-        } else if (*action == Action::back && !base.active && base.level != 0) {
-            base.level = 0;
+        } else if (base.game.current_level_num != 0 && row.kind == game::ActionKind::turn &&
+                   playing()) {
+            base.game.game_player.current_dir = row.direction;
+        } else if (*action == Action::back && !base.game.game_active_flag &&
+                   base.game.current_level_num != 0) {
+            base.game.current_level_num = 0;
             reset_shop();
             returned_to_select = true;
         } else if (*action == Action::fire && playing()) {
-            fired.push_back(fired_from(base.player, base.player.current_dir));
-        } else if (*action == Action::shop && base.active) {
-            base.shop_open = !base.shop_open;
-        } else if (*action == Action::buy && base.shop_open) {
-            if (base.score >= 50 && base.amulets < 10) {
-                base.score -= 50;
-                ++base.amulets;
+            fired.push_back(fired_from(base.game.game_player, base.game.game_player.current_dir));
+        } else if (*action == Action::shop && base.game.game_active_flag) {
+            base.shop.shop_open = !base.shop.shop_open;
+        } else if (*action == Action::buy && base.shop.shop_open) {
+            if (base.game.score_num >= game::amulet_price &&
+                base.shop.amulet_num < game::max_amulet_hold) {
+                base.game.score_num -= game::amulet_price;
+                ++base.shop.amulet_num;
                 ++bought;
             }
         } else if (*action == Action::use_amulet && playing()) {
-            if (base.amulets > 0 && base.hp < 10) {
-                --base.amulets;
-                ++base.hp;
-            } else if (base.amulets == 0) {
-                --base.hp;
+            if (base.shop.amulet_num > 0 && base.shop.hp_num < game::max_hp) {
+                --base.shop.amulet_num;
+                ++base.shop.hp_num;
+            } else if (base.shop.amulet_num == 0) {
+                --base.shop.hp_num;
             }
             // The last hit point spent on X ends the game there and then.
-            if (base.hp <= 0) base.active = false;
+            if (base.shop.hp_num <= 0) base.game.game_active_flag = false;
         }
     }
 };
@@ -233,73 +236,82 @@ struct Transition {
 
     // A contact this frame: `handle_hit` timed a hit (the clock never runs
     // back, so a new hit has a new time).
-    bool contact() const { return played() && after.hit_happened != before.hit_happened; }
+    bool contact() const { return played() && after.game.hit_happened != before.game.hit_happened; }
 
     // A contact that leaves hit points empties all three lists at once.
-    bool cleared() const { return contact() && after.active; }
+    bool cleared() const { return contact() && after.game.game_active_flag; }
 
     double fall(game::EnemyType type) const {
-        const int level = game::is_level(base.level) ? base.level : 1;
+        const int level =
+            game::is_level(base.game.current_level_num) ? base.game.current_level_num : 1;
         return game::LEVELS(level).enemy_speed_base * game::enemy_type(type).speed_mult;
     }
 
-    bool spawned() const { return played() && after.spawn_timer != base.spawn_timer; }
+    bool spawned() const {
+        return played() && after.game.enemy_spawn_timer_num != base.game.enemy_spawn_timer_num;
+    }
 
     std::string check_state_flow() const {
-        const GameState expected = base.level == 0  ? GameState::level_select
-                                   : !base.active   ? GameState::game_over
-                                   : base.shop_open ? GameState::shop_open
-                                                    : GameState::playing;
+        const GameState expected = base.game.current_level_num == 0 ? GameState::level_select
+                                   : !base.game.game_active_flag    ? GameState::game_over
+                                   : base.shop.shop_open            ? GameState::shop_open
+                                                                    : GameState::playing;
         if (updated != expected) {
             return say("rule 'keys choose the state': the frame updated ", game::state_name(updated),
                        ", but its keys leave ", game::state_name(expected));
         }
-        if (after.level != base.level || after.shop_open != base.shop_open) {
-            return say("rule 'keys choose the state': level ", after.level, ", shop_open ",
-                       after.shop_open, " after the frame, but its keys leave level ", base.level,
-                       ", shop_open ", base.shop_open);
+        if (after.game.current_level_num != base.game.current_level_num ||
+            after.shop.shop_open != base.shop.shop_open) {
+            return say("rule 'keys choose the state': level ", after.game.current_level_num,
+                       ", shop_open ", after.shop.shop_open,
+                       " after the frame, but its keys leave level ", base.game.current_level_num,
+                       ", shop_open ", base.shop.shop_open);
         }
         return "";
     }
 
     std::string check_hit_points() const {
-        int hp = base.hp;
-        bool active = base.active;
+        int hp = base.shop.hp_num;
+        bool active = base.game.game_active_flag;
         if (contact()) {
-            if (after.hit_happened < frame_time) {
-                return say("rule 'a hit is timed by the clock': hit_happened ", after.hit_happened,
-                           " before the frame time ", frame_time);
+            if (after.game.hit_happened < frame_time) {
+                return say("rule 'a hit is timed by the clock': hit_happened ",
+                           after.game.hit_happened, " before the frame time ", frame_time);
             }
             if (hp >= 1) --hp;
             if (hp <= 0) active = false;
-            if (active && !(after.enemies.empty() && after.enemy_bullets.empty() &&
-                            after.player_bullets.empty())) {
+            if (active &&
+                !(after.game.enemies_list.empty() && after.game.enemy_bullets_list.empty() &&
+                  after.game.player_bullets_list.empty())) {
                 return say("rule 'a hit that leaves hit points empties the field': ",
-                           after.enemies.size(), " enemies, ", after.enemy_bullets.size(),
-                           " enemy bullets and ", after.player_bullets.size(),
-                           " player bullets after the hit");
+                           after.game.enemies_list.size(), " enemies, ",
+                           after.game.enemy_bullets_list.size(), " enemy bullets and ",
+                           after.game.player_bullets_list.size(), " player bullets after the hit");
             }
-        } else if (after.hit_happened != before.hit_happened) {
-            return say("rule 'only a hit sets hit_happened': it went from ", before.hit_happened,
-                       " to ", after.hit_happened, " on a frame without play");
+        } else if (after.game.hit_happened != before.game.hit_happened) {
+            return say("rule 'only a hit sets hit_happened': it went from ",
+                       before.game.hit_happened, " to ", after.game.hit_happened,
+                       " on a frame without play");
         }
-        if (after.amulets != base.amulets || after.hp != hp) {
-            return say("rule 'hit points and amulets change only by X, B, a hit, a level start or "
-                       "R': hp_num ", before.hp, " -> ", after.hp, ", amulet_num ",
-                       before.amulets, " -> ", after.amulets, ", but the keys",
-                       contact() ? " and the hit" : "", " leave hp_num ", hp, ", amulet_num ",
-                       base.amulets);
+        if (after.shop.amulet_num != base.shop.amulet_num || after.shop.hp_num != hp) {
+            return say(
+                "rule 'hit points and amulets change only by X, B, a hit, a level start or "
+                "R': hp_num ",
+                before.shop.hp_num, " -> ", after.shop.hp_num, ", amulet_num ",
+                before.shop.amulet_num, " -> ", after.shop.amulet_num, ", but the keys",
+                contact() ? " and the hit" : "", " leave hp_num ", hp, ", amulet_num ",
+                base.shop.amulet_num);
         }
-        if (after.active != active) {
+        if (after.game.game_active_flag != active) {
             return say("rule 'the game ends when the last hit point goes': game_active_flag ",
-                       after.active, " with hp_num ", after.hp);
+                       after.game.game_active_flag, " with hp_num ", after.shop.hp_num);
         }
         return "";
     }
 
     std::string check_player() const {
-        const game::Player& was = base.player;
-        const game::Player& now = after.player;
+        const game::Player& was = base.game.game_player;
+        const game::Player& now = after.game.game_player;
         const int step = game::PLAYER_SPEED;
         if (played()) {
             if (std::abs(now.x - was.x) > step || std::abs(now.y - was.y) > step) {
@@ -321,31 +333,36 @@ struct Transition {
 
     std::string check_timers() const {
         if (!played()) {
-            if (after.spawn_timer != base.spawn_timer || after.shoot_timer != base.shoot_timer) {
-                return say("rule 'the timers change only in play or at a level start': spawn timer ",
-                           base.spawn_timer, " -> ", after.spawn_timer, ", fire timer ",
-                           base.shoot_timer, " -> ", after.shoot_timer);
+            if (after.game.enemy_spawn_timer_num != base.game.enemy_spawn_timer_num ||
+                after.game.enemy_shoot_timer_num != base.game.enemy_shoot_timer_num) {
+                return say(
+                    "rule 'the timers change only in play or at a level start': spawn timer ",
+                    base.game.enemy_spawn_timer_num, " -> ", after.game.enemy_spawn_timer_num,
+                    ", fire timer ", base.game.enemy_shoot_timer_num, " -> ",
+                    after.game.enemy_shoot_timer_num);
             }
             return "";
         }
-        const game::Millis interval = game::LEVELS(base.level).spawn_interval;
-        const game::Millis since_spawn = frame_time - base.spawn_timer;
-        if (after.spawn_timer != base.spawn_timer && after.spawn_timer != frame_time) {
+        const game::Millis interval = game::LEVELS(base.game.current_level_num).spawn_interval;
+        const game::Millis since_spawn = frame_time - base.game.enemy_spawn_timer_num;
+        if (after.game.enemy_spawn_timer_num != base.game.enemy_spawn_timer_num &&
+            after.game.enemy_spawn_timer_num != frame_time) {
             return say("rule 'a spawn sets the spawn timer to the frame time': spawn timer ",
-                       after.spawn_timer, " at frame time ", frame_time);
+                       after.game.enemy_spawn_timer_num, " at frame time ", frame_time);
         }
         if (spawned() && since_spawn <= interval) {
             return say("rule 'spawn interval': a spawn ", since_spawn,
-                       " ms after the last, but level ", base.level, " spawns only after more than ",
-                       interval, " ms");
+                       " ms after the last, but level ", base.game.current_level_num,
+                       " spawns only after more than ", interval, " ms");
         }
         if (!spawned() && since_spawn > interval) {
             return say("rule 'spawn interval': ", since_spawn, " ms since the last spawn on level ",
-                       base.level, ", more than ", interval, ", and no spawn");
+                       base.game.current_level_num, ", more than ", interval, ", and no spawn");
         }
-        if (after.shoot_timer != base.shoot_timer && after.shoot_timer != frame_time) {
+        if (after.game.enemy_shoot_timer_num != base.game.enemy_shoot_timer_num &&
+            after.game.enemy_shoot_timer_num != frame_time) {
             return say("rule 'a volley sets the fire timer to the frame time': fire timer ",
-                       after.shoot_timer, " at frame time ", frame_time);
+                       after.game.enemy_shoot_timer_num, " at frame time ", frame_time);
         }
         return "";
     }
@@ -363,12 +380,13 @@ struct Transition {
         std::size_t first_new = 0;
         std::vector<std::size_t> gone;
         std::vector<std::pair<std::size_t, std::size_t>> kept;
-        if (std::string fault = match_in_order("enemies_list", base.enemies, after.enemies,
-                                               survives, first_new, gone, kept);
+        if (std::string fault =
+                match_in_order("enemies_list", base.game.enemies_list, after.game.enemies_list,
+                               survives, first_new, gone, kept);
             !fault.empty()) {
             return say("rule 'enemies keep their order': ", fault);
         }
-        added = after.enemies.size() - first_new;
+        added = after.game.enemies_list.size() - first_new;
         if (!played() && (added > 0 || !gone.empty())) {
             return say("rule 'the field stands still outside play': enemies_list changed on a "
                        "frame without play (", game::state_name(updated), "): ", gone.size(),
@@ -377,8 +395,8 @@ struct Transition {
         if (added > 1) {
             return say("rule 'one spawn at most': enemies_list grew by ", added, " in one frame");
         }
-        for (std::size_t i = first_new; i < after.enemies.size(); ++i) {
-            const game::Enemy& e = after.enemies[i];
+        for (std::size_t i = first_new; i < after.game.enemies_list.size(); ++i) {
+            const game::Enemy& e = after.game.enemies_list[i];
             const double top = -game::ENEMY_H;
             if (!same(e.y, top) && !same(e.y, top + fall(e.type))) {
                 return say("rule 'a spawn lands at y -30 and falls once': new enemy ", i, " at y ",
@@ -387,16 +405,18 @@ struct Transition {
             if (e.hp < game::enemy_type(e.type).health) hit.push_back(e);
         }
         if (added > 0 && !spawned()) {
-            return say("rule 'enemies come only by a spawn': a new enemy, but the spawn timer "
-                       "stayed at ", base.spawn_timer);
+            return say(
+                "rule 'enemies come only by a spawn': a new enemy, but the spawn timer "
+                "stayed at ",
+                base.game.enemy_spawn_timer_num);
         }
         // Once a contact ends the pass, the enemies after the one that
         // touched the ship are neither moved nor hit; before it, every enemy
         // falls by its step.
         bool unmoved_seen = false;
         for (const auto& [j, i] : kept) {
-            const game::Enemy& old = base.enemies[j];
-            const game::Enemy& now = after.enemies[i];
+            const game::Enemy& old = base.game.enemies_list[j];
+            const game::Enemy& now = after.game.enemies_list[i];
             const bool still = played() && same(now.y, old.y);
             if (still && !contact()) {
                 return say("rule 'enemies fall every frame of play': enemy ", i, " (",
@@ -413,7 +433,7 @@ struct Transition {
         // Gone without leaving the field: destroyed by a hit, which needs its
         // last hit point, or swept away with everything else after a contact.
         for (std::size_t j : gone) {
-            const game::Enemy& e = base.enemies[j];
+            const game::Enemy& e = base.game.enemies_list[j];
             if (e.y + fall(e.type) > game::SCREEN_H) continue;
             if (cleared()) {
                 if (e.hp == 1) kill_scores.push_back(game::enemy_type(e.type).score);
@@ -449,9 +469,9 @@ struct Transition {
         std::size_t first_new = 0;
         std::vector<std::size_t> gone;
         std::vector<std::pair<std::size_t, std::size_t>> kept;
-        if (std::string fault = match_in_order("player_bullets_list", base.player_bullets,
-                                               after.player_bullets, survives, first_new, gone,
-                                               kept);
+        if (std::string fault =
+                match_in_order("player_bullets_list", base.game.player_bullets_list,
+                               after.game.player_bullets_list, survives, first_new, gone, kept);
             !fault.empty()) {
             return say("rule 'player bullets keep their order': ", fault);
         }
@@ -462,15 +482,15 @@ struct Transition {
         // The new records are the frame's shots, from the muzzle, in order;
         // the shots not among them went this frame.
         std::vector<game::PlayerBullet> vanished;
-        for (std::size_t j : gone) vanished.push_back(moved(base.player_bullets[j]));
+        for (std::size_t j : gone) vanished.push_back(moved(base.game.player_bullets_list[j]));
         std::size_t shot = 0;
-        for (std::size_t i = first_new; i < after.player_bullets.size(); ++i) {
-            const game::PlayerBullet& now = after.player_bullets[i];
+        for (std::size_t i = first_new; i < after.game.player_bullets_list.size(); ++i) {
+            const game::PlayerBullet& now = after.game.player_bullets_list[i];
             while (shot < walk.fired.size() && !(moved(walk.fired[shot]) == now)) {
                 vanished.push_back(moved(walk.fired[shot++]));
             }
             if (shot == walk.fired.size()) {
-                const game::Player& ship = base.player;
+                const game::Player& ship = base.game.game_player;
                 return say("rule 'a shot starts at the muzzle of the ship's direction': new player "
                            "bullet ", i, " at (", now.x, ", ", now.y, ") stepping (", now.dx, ", ",
                            now.dy, "), but ", walk.fired.size(), " presses of Space from (",
@@ -519,20 +539,20 @@ struct Transition {
         std::size_t first_new = 0;
         std::vector<std::size_t> gone;
         std::vector<std::pair<std::size_t, std::size_t>> kept;
-        if (std::string fault = match_in_order("enemy_bullets_list", base.enemy_bullets,
-                                               after.enemy_bullets, survives, first_new, gone,
-                                               kept);
+        if (std::string fault =
+                match_in_order("enemy_bullets_list", base.game.enemy_bullets_list,
+                               after.game.enemy_bullets_list, survives, first_new, gone, kept);
             !fault.empty()) {
             return say("rule 'enemy bullets keep their order': ", fault);
         }
-        const std::size_t added = after.enemy_bullets.size() - first_new;
+        const std::size_t added = after.game.enemy_bullets_list.size() - first_new;
         if (!played() && (added > 0 || !gone.empty())) {
             return say("rule 'the field stands still outside play': enemy_bullets_list changed on "
                        "a frame without play");
         }
         if (!cleared()) {
             for (std::size_t j : gone) {
-                const game::EnemyBullet& b = base.enemy_bullets[j];
+                const game::EnemyBullet& b = base.game.enemy_bullets_list[j];
                 if (b.y + game::enemy_type(b.type).bullet_speed <= game::SCREEN_H) {
                     return say("rule 'an enemy bullet goes only below the window': enemy bullet ",
                                j, " at y ", b.y, " vanished");
@@ -543,10 +563,11 @@ struct Transition {
             return say("rule 'one volley at most': enemy_bullets_list grew by ", added,
                        "; a volley is at most 2");
         }
-        for (std::size_t i = first_new; i < after.enemy_bullets.size(); ++i) {
-            if (!game::enemy_type(after.enemy_bullets[i].type).can_shoot) {
+        for (std::size_t i = first_new; i < after.game.enemy_bullets_list.size(); ++i) {
+            if (!game::enemy_type(after.game.enemy_bullets_list[i].type).can_shoot) {
                 return say("rule 'only blue and white enemies shoot': enemy bullet ", i,
-                           " of type ", game::enemy_type_name(after.enemy_bullets[i].type),
+                           " of type ",
+                           game::enemy_type_name(after.game.enemy_bullets_list[i].type),
                            ", which cannot shoot");
             }
         }
@@ -557,10 +578,10 @@ struct Transition {
     // interval has passed fires, and only then.
     std::string check_volley(std::size_t first_new, std::size_t enemies_added) const {
         if (!played()) return "";
-        const game::Millis since = frame_time - base.shoot_timer;
-        std::vector<game::Enemy> candidates = base.enemies;
+        const game::Millis since = frame_time - base.game.enemy_shoot_timer_num;
+        std::vector<game::Enemy> candidates = base.game.enemies_list;
         if (enemies_added > 0) {
-            game::Enemy spawn = after.enemies.back();
+            game::Enemy spawn = after.game.enemies_list.back();
             spawn.y = -game::ENEMY_H;
             candidates.push_back(spawn);
         }
@@ -572,11 +593,11 @@ struct Transition {
                 break;
             }
         }
-        const bool volley = after.shoot_timer != base.shoot_timer;
-        const bool new_shots = first_new < after.enemy_bullets.size();
+        const bool volley = after.game.enemy_shoot_timer_num != base.game.enemy_shoot_timer_num;
+        const bool new_shots = first_new < after.game.enemy_bullets_list.size();
         if (new_shots && !volley) {
             return say("rule 'fire interval': new enemy bullets, but the fire timer stayed at ",
-                       base.shoot_timer);
+                       base.game.enemy_shoot_timer_num);
         }
         if (volley && since <= 1000) {
             return say("rule 'fire interval': a volley ", since,
@@ -599,9 +620,9 @@ struct Transition {
             const double y = shooter->y + game::ENEMY_H + kind.bullet_speed;
             if (y <= game::SCREEN_H) expected.push_back({shooter->x + offset, y, shooter->type});
         }
-        const std::vector<game::EnemyBullet> got(after.enemy_bullets.begin() +
-                                                     static_cast<std::ptrdiff_t>(first_new),
-                                                 after.enemy_bullets.end());
+        const std::vector<game::EnemyBullet> got(
+            after.game.enemy_bullets_list.begin() + static_cast<std::ptrdiff_t>(first_new),
+            after.game.enemy_bullets_list.end());
         const bool match = got.size() == expected.size() &&
                            std::equal(got.begin(), got.end(), expected.begin(),
                                       [](const game::EnemyBullet& a, const game::EnemyBullet& b) {
@@ -618,7 +639,7 @@ struct Transition {
     }
 
     std::string check_score(const std::vector<int>& kill_scores) const {
-        const int change = after.score - base.score;
+        const int change = after.game.score_num - base.game.score_num;
         // An enemy can spawn and die on the same frame, never listed between.
         std::vector<int> unseen;
         if (spawned()) {
@@ -635,7 +656,7 @@ struct Transition {
         const std::vector<int> maybe = cleared() ? kill_scores : std::vector<int>{};
         if (reachable(change - sure, maybe, unseen)) return "";
         return say("rule 'the score moves only by kills and purchases': score went from ",
-                   before.score, " to ", after.score, ", which no set of kills (",
+                   before.game.score_num, " to ", after.game.score_num, ", which no set of kills (",
                    kill_scores.size(), " enemies gone with 1 hp) and purchases (", walk.bought,
                    " made by ", count_keys(events, game::key_of(Action::buy)),
                    " presses of B) explains");
@@ -649,11 +670,11 @@ struct Transition {
         std::vector<int> kill_scores;
         std::vector<game::Enemy> hit;
         std::size_t enemies_added = 0;
-        if (base.level != 0 || !base.enemies.empty()) {
+        if (base.game.current_level_num != 0 || !base.game.enemies_list.empty()) {
             if (std::string fault = check_enemies(kill_scores, hit, enemies_added); !fault.empty()) {
                 return fault;
             }
-        } else if (!after.enemies.empty()) {
+        } else if (!after.game.enemies_list.empty()) {
             return "rule 'enemies only in a level': enemies listed although no level was being "
                    "played";
         }
@@ -666,24 +687,6 @@ struct Transition {
 };
 
 }  // namespace
-
-StateSnapshot StateSnapshot::of(const game::Game& game, const game::ShopState& shop) {
-    StateSnapshot s;
-    s.enemies = game.enemies_list;
-    s.player_bullets = game.player_bullets_list;
-    s.enemy_bullets = game.enemy_bullets_list;
-    s.player = game.game_player;
-    s.score = game.score_num;
-    s.amulets = shop.amulet_num;
-    s.hp = shop.hp_num;
-    s.level = game.current_level_num;
-    s.active = game.game_active_flag;
-    s.shop_open = shop.shop_open;
-    s.spawn_timer = game.enemy_spawn_timer_num;
-    s.shoot_timer = game.enemy_shoot_timer_num;
-    s.hit_happened = game.hit_happened;
-    return s;
-}
 
 std::string check_state(const game::Game& game, const game::ShopState& shop) {
     if (const auto rule = game::broken_state_rule(game, shop)) return rule->what;

@@ -12,23 +12,15 @@
 
 namespace support {
 
-// The parts of the state that a frame is judged against on the next frame.
+// The state before a frame, which the frame after it is judged against: a
+// copy of the whole state, so that a new field needs nothing here.
 struct StateSnapshot {
-    std::vector<game::Enemy> enemies;
-    std::vector<game::PlayerBullet> player_bullets;
-    std::vector<game::EnemyBullet> enemy_bullets;
-    game::Player player;
-    int score = 0;
-    int amulets = 0;
-    int hp = 1;
-    int level = 0;
-    bool active = false;
-    bool shop_open = false;
-    game::Millis spawn_timer = 0;
-    game::Millis shoot_timer = 0;
-    game::Millis hit_happened = 0;
+    game::Game game;
+    game::ShopState shop;
 
-    static StateSnapshot of(const game::Game& game, const game::ShopState& shop);
+    static StateSnapshot of(const game::Game& game, const game::ShopState& shop) {
+        return {game, shop};
+    }
 };
 
 // Rules of one state on its own: the game's own state rules
@@ -53,7 +45,7 @@ std::string check_state(const game::Game& game, const game::ShopState& shop);
 //    volley, and the frame's shots from the muzzle of the ship's direction;
 //  - an enemy loses a hit point only to a player bullet that met it and went,
 //    and a player bullet goes inside the field only by such a hit;
-//  - the score moves only by the scores of enemies destroyed and by 50 for
+//  - the score moves only by the scores of enemies destroyed and by the price for
 //    each amulet bought.
 // `updated` is the state the frame updated (what `run_frame` returned),
 // `events` the frame's events and `frame_time` its time. A broken rule is

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/state_fields.hpp"
 #include "game/state_rules.hpp"
 #include "replay/shown.hpp"
 
@@ -182,173 +183,111 @@ platform::KeyCode read_key(const json& value, const std::string& where) {
 
 // How the font draws the text is checked when the fonts are made (see the
 // runner); here, what needs no font.
-std::string read_tip(const json& value, const std::string& where) {
+std::string read_tip(const json& value, const std::string& where, std::size_t longest) {
     const std::string text = read_text(value, where);
-    if (text.size() > MAX_TIP_TEXT) {
+    if (text.size() > longest) {
         fail(where, "a text of " + std::to_string(text.size()) + " bytes; the longest tip is " +
-                        std::to_string(MAX_TIP_TEXT));
+                        std::to_string(longest));
     }
     return text;
 }
 
-int read_position(const json& value, const std::string& where) {
-    return read_int(value, where, -MAX_POSITION, MAX_POSITION);
-}
-
-double read_real_position(const json& value, const std::string& where) {
-    return read_real(value, where, -MAX_POSITION, MAX_POSITION);
-}
-
-using At = const std::string&;  // the path of a field, for messages
-
-// One field of an object in the file and how it is read onto its target: the
-// one place that knows the field. Fields are read in the table's order.
-
-template <typename Target>
-struct FieldReader {
-    std::string_view name;
-    void (*read)(const json& value, At where, Target& target);
-    bool required = false;
-};
-
-template <typename Target, std::size_t N>
-using FieldTable = std::array<FieldReader<Target>, N>;
-
-template <typename Target, std::size_t N>
-void read_fields(const json& value, const std::string& where, const FieldTable<Target, N>& table,
-                 Target& target) {
-    refuse_unknown(value, where, [&](std::string_view name) {
-        return std::any_of(table.begin(), table.end(),
-                           [&](const FieldReader<Target>& field) { return field.name == name; });
+// The names a set-up may give in a record, by the game's list of its fields.
+template <typename Record>
+std::vector<std::string_view> settable_names(const Record& record) {
+    std::vector<std::string_view> names;
+    game::visit_fields(record, [&](const game::FieldInfo& info, const auto&) {
+        if (info.setting != game::Setting::derived) names.push_back(info.name);
     });
-    for (const FieldReader<Target>& field : table) {
-        const auto it = value.find(field.name);
-        if (it != value.end()) {
-            field.read(*it, field_path(where, field.name), target);
-        } else if (field.required) {
-            fail(field_path(where, field.name), "missing field");
+    return names;
+}
+
+template <typename Record>
+void read_record(const json& value, const std::string& where, Record& record);
+
+// Reads one field of an object in the file onto its member, as the game's
+// list of fields (state_fields.hpp) describes it. Fields are read in the
+// list's order.
+class FieldReader {
+public:
+    FieldReader(const json& object, std::string path) : object_(object), path_(std::move(path)) {}
+
+    template <typename T>
+    void operator()(const game::FieldInfo& info, T& member) const {
+        const auto it = object_.find(info.name);
+        const std::string at = field_path(path_, info.name);
+        if (it == object_.end()) {
+            if (info.setting == game::Setting::required) fail(at, "missing field");
+            return;
+        }
+        read_value(*it, at, info, member);
+    }
+
+private:
+    template <typename T>
+    static void read_value(const json& v, const std::string& at, const game::FieldInfo& info,
+                           T& member) {
+        if constexpr (std::is_same_v<T, bool>) {
+            member = read_bool(v, at);
+        } else if constexpr (std::is_same_v<T, int>) {
+            member = read_int(v, at, static_cast<int>(info.low), static_cast<int>(info.high));
+        } else if constexpr (std::is_same_v<T, Millis>) {
+            member = static_cast<Millis>(read_whole(v, at, info.low, info.high));
+        } else if constexpr (std::is_same_v<T, double>) {
+            member = read_real(v, at, static_cast<double>(info.low), static_cast<double>(info.high));
+        } else if constexpr (std::is_same_v<T, game::Direction>) {
+            member = read_direction(v, at);
+        } else if constexpr (std::is_same_v<T, game::EnemyType>) {
+            member = read_enemy_type(v, at);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            member = read_tip(v, at, static_cast<std::size_t>(info.high));
+        } else if constexpr (requires { member.push_back(member.front()); }) {
+            expect_list(v, at);
+            member.clear();
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                typename T::value_type record{};
+                read_record(v[i], indexed(at, i), record);
+                member.push_back(record);
+            }
+        } else {
+            read_record(v, at, member);
         }
     }
+
+    const json& object_;
+    std::string path_;
+};
+
+// An enemy whose set-up leaves out "hp" has its kind's full health.
+template <typename Record>
+void complete(const json&, Record&) {}
+void complete(const json& value, game::Enemy& enemy) {
+    if (!value.contains("hp")) enemy.hp = game::enemy_type(enemy.type).health;
 }
 
-template <typename Record, std::size_t N>
-std::vector<Record> read_records(const json& value, const std::string& where,
-                                 const FieldTable<Record, N>& table) {
-    std::vector<Record> records;
-    expect_list(value, where);
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        Record record{};
-        read_fields(value[i], indexed(where, i), table, record);
-        records.push_back(record);
-    }
-    return records;
+// Refuses an object with a field the set-up cannot give, so a misspelt name
+// cannot pass silently as "left out", then reads the fields it gives.
+template <typename Record>
+void read_record(const json& value, const std::string& where, Record& record) {
+    const std::vector<std::string_view> known = settable_names(record);
+    refuse_unknown(value, where, [&](std::string_view name) {
+        return std::find(known.begin(), known.end(), name) != known.end();
+    });
+    game::visit_fields(record, FieldReader(value, where));
+    complete(value, record);
 }
-
-constexpr bool REQUIRED = true;
-
-constexpr FieldTable<game::PlayerBullet, 4> PLAYER_BULLET_FIELDS{{
-    {"x", [](const json& v, At at, game::PlayerBullet& b) {
-         b.x = read_position(v, at);
-     }, REQUIRED},
-    {"y", [](const json& v, At at, game::PlayerBullet& b) {
-         b.y = read_position(v, at);
-     }, REQUIRED},
-    {"dx", [](const json& v, At at, game::PlayerBullet& b) {
-         b.dx = read_int(v, at, -1, 1);
-     }, REQUIRED},
-    {"dy", [](const json& v, At at, game::PlayerBullet& b) {
-         b.dy = read_int(v, at, -1, 1);
-     }, REQUIRED},
-}};
-
-constexpr FieldTable<game::EnemyBullet, 3> ENEMY_BULLET_FIELDS{{
-    {"x", [](const json& v, At at, game::EnemyBullet& b) {
-         b.x = read_real_position(v, at);
-     }, REQUIRED},
-    {"y", [](const json& v, At at, game::EnemyBullet& b) {
-         b.y = read_real_position(v, at);
-     }, REQUIRED},
-    {"type", [](const json& v, At at, game::EnemyBullet& b) {
-         b.type = read_enemy_type(v, at);
-     }, REQUIRED},
-}};
-
-constexpr FieldTable<game::Enemy, 4> ENEMY_FIELDS{{
-    {"x", [](const json& v, At at, game::Enemy& e) { e.x = read_position(v, at); }, REQUIRED},
-    {"y", [](const json& v, At at, game::Enemy& e) { e.y = read_real_position(v, at); }, REQUIRED},
-    // An enemy has its kind's full health unless "hp" says otherwise.
-    {"type", [](const json& v, At at, game::Enemy& e) {
-         e.type = read_enemy_type(v, at);
-         e.hp = game::enemy_type(e.type).health;
-     }, REQUIRED},
-    {"hp", [](const json& v, At at, game::Enemy& e) {
-         e.hp = read_int(v, at, 1, game::enemy_type(e.type).health);
-     }},
-}};
-
-constexpr FieldTable<game::Player, 3> PLAYER_FIELDS{{
-    {"x", [](const json& v, At at, game::Player& p) { p.x = read_position(v, at); }},
-    {"y", [](const json& v, At at, game::Player& p) { p.y = read_position(v, at); }},
-    {"current_dir", [](const json& v, At at, game::Player& p) {
-         p.current_dir = read_direction(v, at);
-     }},
-}};
-
-constexpr FieldTable<game::ShopState, 5> SHOP_FIELDS{{
-    {"amulet_num", [](const json& v, At at, game::ShopState& s) {
-         s.amulet_num = read_int(v, at, 0, game::max_amulet_hold);
-     }},
-    {"hp_num", [](const json& v, At at, game::ShopState& s) {
-         s.hp_num = read_int(v, at, 0, game::max_hp);
-     }},
-    {"shop_open", [](const json& v, At at, game::ShopState& s) { s.shop_open = read_bool(v, at); }},
-    {"tip_text", [](const json& v, At at, game::ShopState& s) { s.tip_text = read_tip(v, at); }},
-    {"tip_show_time", [](const json& v, At at, game::ShopState& s) {
-         s.tip_show_time = read_time(v, at);
-     }},
-}};
-
-// The set-up: every field of the game's state that a scenario can name, read
-// straight onto the start-up state; the trace writes the same fields back.
-constexpr FieldTable<StartState, 12> SETUP_FIELDS{{
-    {"running", [](const json& v, At at, StartState& s) { s.game.running = read_bool(v, at); }},
-    {"current_level_num", [](const json& v, At at, StartState& s) {
-         s.game.current_level_num = read_int(v, at, 0, 3);
-     }},
-    {"game_active_flag", [](const json& v, At at, StartState& s) {
-         s.game.game_active_flag = read_bool(v, at);
-     }},
-    {"score_num", [](const json& v, At at, StartState& s) {
-         s.game.score_num = read_int(v, at, 0, MAX_SCORE);
-     }},
-    {"enemy_spawn_timer_num", [](const json& v, At at, StartState& s) {
-         s.game.enemy_spawn_timer_num = read_time(v, at);
-     }},
-    {"enemy_shoot_timer_num", [](const json& v, At at, StartState& s) {
-         s.game.enemy_shoot_timer_num = read_time(v, at);
-     }},
-    {"hit_happened", [](const json& v, At at, StartState& s) {
-         s.game.hit_happened = read_time(v, at);
-     }},
-    {"player", [](const json& v, At at, StartState& s) {
-         read_fields(v, at, PLAYER_FIELDS, s.game.game_player);
-     }},
-    {"shop", [](const json& v, At at, StartState& s) { read_fields(v, at, SHOP_FIELDS, s.shop); }},
-    {"player_bullets_list", [](const json& v, At at, StartState& s) {
-         s.game.player_bullets_list = read_records(v, at, PLAYER_BULLET_FIELDS);
-     }},
-    {"enemy_bullets_list", [](const json& v, At at, StartState& s) {
-         s.game.enemy_bullets_list = read_records(v, at, ENEMY_BULLET_FIELDS);
-     }},
-    {"enemies_list", [](const json& v, At at, StartState& s) {
-         s.game.enemies_list = read_records(v, at, ENEMY_FIELDS);
-     }},
-}};
 
 // The loop relies on the game's state rules and never checks them, so a
 // set-up that breaks one is refused at the field the rule names.
 void read_setup(const json& value, StartState& start) {
-    read_fields(value, "setup", SETUP_FIELDS, start);
+    std::vector<std::string_view> known;
+    game::visit_state(start.game, start.shop, [&](const game::FieldInfo& info, const auto&) {
+        known.push_back(info.name);
+    });
+    refuse_unknown(value, "setup", [&](std::string_view name) {
+        return std::find(known.begin(), known.end(), name) != known.end();
+    });
+    game::visit_state(start.game, start.shop, FieldReader(value, "setup"));
     if (const auto rule = game::broken_state_rule(start.game, start.shop)) {
         fail("setup." + rule->field, rule->what);
     }

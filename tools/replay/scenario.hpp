@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/main.hpp"
+#include "game/state_fields.hpp"
 
 namespace replay {
 
@@ -28,12 +29,9 @@ struct ScenarioError : std::runtime_error {
     std::string where;
 };
 
-// Bounds that keep every later step of the game well inside its number types:
-// positions stay far from integer overflow and from undefined float-to-int
-// conversions when drawn, times from wrapping around.
-constexpr int MAX_POSITION = 100'000;
-constexpr int MAX_SCORE = 1'000'000'000;
-constexpr Millis MAX_TIME = 1'000'000'000'000;  // about 31 years of game clock
+// The bounds of the state's fields are the game's (state_fields.hpp); frame
+// times keep to the same bound as the times in the state.
+using game::MAX_TIME;
 constexpr std::int64_t MAX_REPEAT = 1'000'000;
 constexpr Millis DEFAULT_DT = 16;
 
@@ -46,8 +44,6 @@ constexpr std::size_t MAX_VALUES = 250'000;
 constexpr std::int64_t MAX_FRAMES = 1'000'000;
 constexpr std::size_t MAX_KEY_NAME = 32;
 constexpr std::size_t MAX_FRAME_KEYS = 64;  // in one frame's "held", and in its "events"
-// "No Amulets Left! -1 HP (Your Life)", the longest tip the shop makes.
-constexpr std::size_t MAX_TIP_TEXT = 34;
 
 // The state the first frame starts from: the game's start-up values, with
 // each field the set-up names put onto it as it is read.
