@@ -4,6 +4,8 @@
 #   tools/deps.sh play     what building and running the game needs
 #   tools/deps.sh replay   that, plus the replay tool's (JSON reader, PNG writer)
 #   tools/deps.sh test     that, plus what every test, benchmark and fuzz run needs
+#   tools/deps.sh packages NAME...   exactly those (for the port scripts,
+#                          whose own files name what they need)
 # Every name is one that Debian 12 and Debian 13 both have; the one package
 # whose name carries a version (clang's runtime libraries) is looked up on the
 # running release. As root it uses apt-get, otherwise sudo; where neither can
@@ -18,11 +20,13 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils xauth
   debhelper lintian appstream desktop-file-utils)
 
 purpose=${1:-play}
+[[ $# -gt 0 ]] && shift
 case "$purpose" in
   play) wanted=("${play_packages[@]}") ;;
   replay) wanted=("${play_packages[@]}" "${replay_packages[@]}") ;;
   test) wanted=("${play_packages[@]}" "${replay_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 play|replay|test" >&2; exit 2 ;;
+  packages) wanted=("$@") ;;
+  *) echo "usage: $0 play|replay|test|packages NAME..." >&2; exit 2 ;;
 esac
 
 installed() {
@@ -100,7 +104,7 @@ if [[ ${#runner[@]} -eq 0 ]]; then
 fi
 echo "Installing: ${missing[*]}"
 update_once
-if ! "${runner[@]}" DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+if ! "${runner[@]}" DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"; then
   unknown=()
   for pkg in "${missing[@]}"; do known "$pkg" || unknown+=("$pkg"); done
   if [[ ${#unknown[@]} -gt 0 ]]; then
