@@ -14,6 +14,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,25 +129,26 @@ std::string old_trace(const fs::path& dir) {
     return "";
 }
 
-// A tmpfs of 64 KiB at DIR/full, filled but two pages: room for the capture
-// folder's probe, none for a picture or a long trace. With `old`, it holds
-// an old trace too.
+// A tmpfs at DIR/full sized to leave exactly one page free, whatever the
+// files of the run weigh: room for the capture folder's probe (one byte,
+// which takes a page, given back at once) and for no file longer than a
+// page, so that every capture (a whole 800 x 600 picture, however well it
+// compresses) and every trace of many frames runs out of room. With `old`,
+// it holds an old trace too, in a page of its own.
 std::string small_full_disk(const fs::path& dir, bool old) {
     if (::geteuid() != 0) return "mounting a small tmpfs needs root";
     const fs::path full = dir / "full";
     fs::create_directories(full);
-    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    const auto page = static_cast<unsigned long>(::sysconf(_SC_PAGESIZE));
+    const std::string size = "size=" + std::to_string(page * (old ? 2 : 1));
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, size.c_str()) != 0) {
         return "cannot mount a tmpfs: "s + std::strerror(errno);
     }
     if (old) old_trace(full);
-    const std::string filler = (full / "filler").string();
-    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string page(4096, 'f');
-    off_t size = 0;
-    while (::write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size())) size += 4096;
-    const bool left_room = ::ftruncate(fd, size - 8192) == 0;
-    ::close(fd);
-    return left_room ? "" : "cannot leave room on the tmpfs";
+    struct statvfs room {};
+    EXPECT_EQ(::statvfs(full.c_str(), &room), 0) << std::strerror(errno);
+    EXPECT_EQ(room.f_bavail * room.f_frsize, page) << "the tmpfs must have one page free";
+    return "";
 }
 
 std::string full_disk(const fs::path& dir) { return small_full_disk(dir, false); }
