@@ -7,9 +7,11 @@
 
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/changes.hpp"
 #include "platform/hooks.hpp"
 #include "platform/platform.hpp"
 #include "platform/scaling.hpp"
@@ -135,6 +137,228 @@ TEST_P(NearestSpreadTest, EveryFramePixelShowsEvenly) {
 
 INSTANTIATE_TEST_SUITE_P(Table, NearestSpreadTest, ::testing::ValuesIn(SPREAD_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct BoundCase {
+    const char* name;
+    int w;
+    int h;
+    bool failed;
+    Rect expected;
+};
+
+// A window too large for a bounded surface keeps its shape within 16384 a
+// side and 2^25 pixels; one whose surface failed comes back to 1x.
+const BoundCase BOUND_CASES[] = {
+    {"within_the_limits", 1920, 1080, false, {0, 0, 1920, 1080}},
+    {"eight_k_fits", 7680, 4320, false, {0, 0, 7680, 4320}},
+    {"past_every_screen", 32000, 24000, false, {0, 0, 6688, 5016}},
+    {"sixteen_thousand", 16000, 12000, false, {0, 0, 6688, 5016}},
+    {"one_side_too_long", 20000, 1000, false, {0, 0, 16384, 819}},
+    {"surface_failed", 4000, 3000, true, {0, 0, 800, 600}},
+};
+
+class BoundedWindowTest : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(BoundedWindowTest, KeepsTheShapeWithinTheLimits) {
+    const BoundCase& c = GetParam();
+    const Rect got = platform::bounded_window(c.w, c.h, c.failed, 800, 600);
+    EXPECT_EQ(got, c.expected);
+    EXPECT_FALSE(platform::too_large_a_window(got.w, got.h));
+    EXPECT_EQ(platform::too_large_a_window(c.w, c.h), !(got == Rect{0, 0, c.w, c.h}) && !c.failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundedWindowTest, ::testing::ValuesIn(BOUND_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// What changed between two frames' drawing calls.
+
+using platform::Drawing;
+using platform::DrawingList;
+
+struct Call {
+    Drawing::Kind kind;
+    Rect box;
+    std::uint32_t value;
+    const char* text = "";
+};
+
+Call fill(Rect box, std::uint32_t rgb) { return {Drawing::Kind::rect, box, rgb}; }
+Call panel(Rect box, std::uint32_t alpha) { return {Drawing::Kind::panel, box, alpha}; }
+Call text(Rect box, const char* content) { return {Drawing::Kind::text, box, 0, content}; }
+
+DrawingList list_of(const std::vector<Call>& calls) {
+    DrawingList list;
+    for (const Call& c : calls) {
+        switch (c.kind) {
+        case Drawing::Kind::rect: list.add_rect(c.box, c.value); break;
+        case Drawing::Kind::panel: list.add_panel(c.box, static_cast<std::uint8_t>(c.value)); break;
+        case Drawing::Kind::text: list.add_text(c.box, c.text); break;
+        }
+    }
+    return list;
+}
+
+constexpr Rect FRAME{0, 0, 800, 600};
+constexpr Rect SHIP{375, 285, 50, 30};
+constexpr Rect ENEMY{100, 40, 40, 40};
+constexpr Rect ENEMY_LOWER{100, 42, 40, 40};
+constexpr Rect SCORE{10, 10, 120, 30};
+
+struct ChangeCase {
+    const char* name;
+    std::vector<Call> before;
+    std::vector<Call> now;
+    std::vector<Rect> expected;
+};
+
+const ChangeCase CHANGE_CASES[] = {
+    {"nothing_changed", {fill(ENEMY, 0xFF0000), fill(SHIP, 0xFFFFFF), text(SCORE, "Score: 0")},
+     {fill(ENEMY, 0xFF0000), fill(SHIP, 0xFFFFFF), text(SCORE, "Score: 0")}, {}},
+    // The old place and the new, as one box where they overlap.
+    {"moved_down_two_rows", {fill(ENEMY, 0xFF0000)}, {fill(ENEMY_LOWER, 0xFF0000)},
+     {{100, 40, 40, 42}}},
+    // What stays between moving calls is not sent.
+    {"the_ship_at_rest_among_movers",
+     {fill(ENEMY, 0xFF0000), fill(SHIP, 0xFFFFFF), fill({600, 500, 5, 10}, 0xFFFFFF)},
+     {fill(ENEMY_LOWER, 0xFF0000), fill(SHIP, 0xFFFFFF), fill({600, 490, 5, 10}, 0xFFFFFF)},
+     {{100, 40, 40, 42}, {600, 490, 5, 20}}},
+    {"colour_alone", {fill(SHIP, 0xFFFFFF)}, {fill(SHIP, 0xFF0000)}, {SHIP}},
+    {"text_alone", {text(SCORE, "Score: 0")}, {text(SCORE, "Score: 10")}, {SCORE}},
+    {"panel_alpha", {panel(SHIP, 220)}, {panel(SHIP, 200)}, {SHIP}},
+    {"a_call_of_another_kind", {fill(SHIP, 220)}, {panel(SHIP, 220)}, {SHIP}},
+    {"one_more_at_the_start", {fill(SHIP, 0xFFFFFF)}, {fill(ENEMY, 0xFF0000), fill(SHIP, 0xFFFFFF)},
+     {ENEMY}},
+    {"one_gone_at_the_end", {fill(SHIP, 0xFFFFFF), fill(ENEMY, 0xFF0000)}, {fill(SHIP, 0xFFFFFF)},
+     {ENEMY}},
+    // The order decides which is on top: of two calls swapped only one can
+    // stay, and the other's box (here the ship's, holding both) is sent.
+    {"order_swapped", {fill(SHIP, 0xFFFFFF), fill({380, 290, 10, 10}, 0xFF0000)},
+     {fill({380, 290, 10, 10}, 0xFF0000), fill(SHIP, 0xFFFFFF)}, {SHIP}},
+    // Only what lies inside the frame.
+    {"clipped_to_the_frame", {}, {fill({100, -30, 40, 40}, 0xFF0000)}, {{100, 0, 40, 10}}},
+    {"outside_entirely", {}, {fill({100, -60, 40, 40}, 0xFF0000)}, {}},
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
+class ChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangeTest, SendsTheOldAndNewBoxesOfWhatDiffers) {
+    const ChangeCase& c = GetParam();
+    platform::ChangeFinder finder;
+    EXPECT_EQ(finder.changed(list_of(c.before), list_of(c.now), FRAME), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChangeTest, ::testing::ValuesIn(CHANGE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A small model of drawing: each call replaces or mixes (for panels and
+// texts, which blend over what is there) the values under its box, in order.
+std::vector<std::uint32_t> model_picture(const DrawingList& list, Rect frame) {
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(frame.w * frame.h), 0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Drawing& d = list[i];
+        const Rect r = platform::intersection(d.box, frame);
+        const std::uint32_t mark = d.value * 2654435761u + static_cast<std::uint32_t>(d.text.size()) +
+                                   static_cast<std::uint32_t>(d.kind) * 97;
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                std::uint32_t& p = picture[static_cast<std::size_t>(y * frame.w + x)];
+                p = d.kind == Drawing::Kind::rect ? mark : (p * 31 + mark);
+            }
+        }
+    }
+    return picture;
+}
+
+// Random frames edited from one another as play edits them (calls moved,
+// recoloured, added, dropped, swapped): every pixel where the two model
+// pictures differ lies in a changed box, and the boxes never overlap.
+TEST(ChangeSweepTest, EveryDifferingPixelLiesInAChangedBox) {
+    constexpr Rect SMALL{0, 0, 64, 48};
+    std::mt19937_64 engine(2300);
+    const auto roll = [&](int n) { return static_cast<int>(engine() % static_cast<std::uint64_t>(n)); };
+    const auto random_call = [&]() {
+        const Rect box{roll(80) - 8, roll(60) - 6, 1 + roll(20), 1 + roll(16)};
+        const int kind = roll(4);
+        if (kind == 0) return panel(box, 100 + static_cast<std::uint32_t>(roll(3)));
+        if (kind == 1) return text(box, roll(2) == 0 ? "a" : "bb");
+        return fill(box, static_cast<std::uint32_t>(roll(4)));
+    };
+    platform::ChangeFinder finder;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<Call> before;
+        for (int i = roll(30); i > 0; --i) before.push_back(random_call());
+        std::vector<Call> now = before;
+        for (int edits = roll(6); edits > 0 && !now.empty(); --edits) {
+            const std::size_t at = static_cast<std::size_t>(roll(static_cast<int>(now.size())));
+            switch (roll(5)) {
+            case 0: now[at].box.y += 1 + roll(3); break;
+            case 1: now[at].value ^= 1; break;
+            case 2: now.insert(now.begin() + static_cast<std::ptrdiff_t>(at), random_call()); break;
+            case 3: now.erase(now.begin() + static_cast<std::ptrdiff_t>(at)); break;
+            default: std::swap(now[at], now[static_cast<std::size_t>(roll(static_cast<int>(now.size())))]);
+            }
+        }
+        const DrawingList old_list = list_of(before);
+        const DrawingList new_list = list_of(now);
+        const std::vector<Rect> boxes = finder.changed(old_list, new_list, SMALL);
+        std::vector<int> covered(static_cast<std::size_t>(SMALL.w * SMALL.h), 0);
+        for (Rect r : boxes) {
+            ASSERT_EQ(platform::intersection(r, SMALL), r) << "round " << round;
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                for (int x = r.x; x < r.x + r.w; ++x) ++covered[static_cast<std::size_t>(y * SMALL.w + x)];
+            }
+        }
+        const auto a = model_picture(old_list, SMALL);
+        const auto b = model_picture(new_list, SMALL);
+        for (std::size_t p = 0; p < a.size(); ++p) {
+            ASSERT_LE(covered[p], 1) << "boxes overlap at pixel " << p << ", round " << round;
+            if (a[p] != b[p]) {
+                ASSERT_EQ(covered[p], 1) << "pixel " << p << " differs unsent, round " << round;
+            }
+        }
+        if (before.size() == now.size() && std::equal(before.begin(), before.end(), now.begin(),
+                                                       [](const Call& x, const Call& y) {
+                                                           return x.kind == y.kind && x.box == y.box &&
+                                                                  x.value == y.value &&
+                                                                  std::string(x.text) == y.text;
+                                                       })) {
+            EXPECT_TRUE(boxes.empty()) << "round " << round;
+        }
+    }
+}
+
+// Boxes merged into disjoint bands cover exactly their union.
+TEST(DisjointUnionTest, CoversExactlyTheUnionWithoutOverlap) {
+    std::mt19937_64 engine(23);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<Rect> boxes;
+        for (int i = static_cast<int>(engine() % 12); i > 0; --i) {
+            boxes.push_back({static_cast<int>(engine() % 40), static_cast<int>(engine() % 30),
+                             static_cast<int>(engine() % 12), static_cast<int>(engine() % 10)});
+        }
+        std::vector<int> wanted(64 * 48, 0);
+        for (Rect r : boxes) {
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                for (int x = r.x; x < r.x + r.w; ++x) wanted[static_cast<std::size_t>(y * 64 + x)] = 1;
+            }
+        }
+        std::vector<Rect> out;
+        platform::disjoint_union(boxes, out);
+        std::vector<int> got(64 * 48, 0);
+        for (Rect r : out) {
+            ASSERT_GT(r.w, 0);
+            ASSERT_GT(r.h, 0);
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                for (int x = r.x; x < r.x + r.w; ++x) ++got[static_cast<std::size_t>(y * 64 + x)];
+            }
+        }
+        ASSERT_EQ(got, wanted) << "round " << round;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Window events and the window's keys, through SDL's own queue.

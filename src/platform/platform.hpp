@@ -174,6 +174,10 @@ public:
 private:
     friend class Frame;
     detail::Owned<detail::Texture> texture_;
+    // The font, colour and text it was made from: two images of the same
+    // content have the same pixels, which lets a window compare its frames'
+    // texts without their pixels.
+    std::string content_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "platform/scaling.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 
@@ -17,6 +18,25 @@ Rect fit_frame(int frame_w, int frame_h, int drawable_w, int drawable_h) {
     const int w = shape_w * q;
     const int h = shape_h * q;
     return {std::max(0, drawable_w - w) / 2, std::max(0, drawable_h - h) / 2, w, h};
+}
+
+bool too_large_a_window(int w, int h) {
+    return w > WINDOW_SIDE_AT_MOST || h > WINDOW_SIDE_AT_MOST ||
+           static_cast<long long>(w) * h > WINDOW_PIXELS_AT_MOST;
+}
+
+Rect bounded_window(int w, int h, bool failed, int frame_w, int frame_h) {
+    if (failed || w <= 0 || h <= 0) return {0, 0, frame_w, frame_h};
+    const double area = static_cast<double>(w) * h;
+    const double shrink =
+        std::min({1.0, static_cast<double>(WINDOW_SIDE_AT_MOST) / w,
+                  static_cast<double>(WINDOW_SIDE_AT_MOST) / h,
+                  std::sqrt(static_cast<double>(WINDOW_PIXELS_AT_MOST) / area)});
+    const int bounded_w = std::max(1, static_cast<int>(w * shrink));
+    int bounded_h = std::max(1, static_cast<int>(h * shrink));
+    // Rounding may leave the area a row over the limit.
+    while (too_large_a_window(bounded_w, bounded_h)) --bounded_h;
+    return {0, 0, bounded_w, bounded_h};
 }
 
 int nearest_source(int i, int source, int target) {

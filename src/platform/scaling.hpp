@@ -26,6 +26,16 @@ struct Rect {
 // whole-pixel shape fits.
 Rect fit_frame(int frame_w, int frame_h, int drawable_w, int drawable_h);
 
+// The largest window surface the game takes: no side over 16384 pixels and
+// no more pixels than 2^25 (128 MiB), which an 8K screen's 7680 x 4320 fits.
+constexpr int WINDOW_SIDE_AT_MOST = 16384;
+constexpr long long WINDOW_PIXELS_AT_MOST = 1LL << 25;
+bool too_large_a_window(int w, int h);
+// The size to ask of a window whose w x h drawable is too large: the same
+// shape, within both limits. When a surface even of a size within them could
+// not be had (`failed`), the frame's own size, so the picture shows at 1x.
+Rect bounded_window(int w, int h, bool failed, int frame_w, int frame_h);
+
 // The source pixel (column or row) that destination pixel `i` of a span of
 // `target` pixels shows, when `source` pixels are spread over it.
 int nearest_source(int i, int source, int target);

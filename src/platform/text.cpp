@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/native.hpp"
+#include "platform/window_output.hpp"
 
 namespace platform {
 
@@ -105,6 +106,7 @@ TextImage Frame::render_text(const Font& font, std::string_view text, Color colo
         SDL_CreateTextureFromSurface(canvas_->renderer.get(), surface.get()));
     if (!texture) fail("cannot make a texture of text '" + owned + "'");
     image.texture_.reset(new detail::Texture{std::move(texture)});
+    image.content_ = detail::TextCache::key(font.id_, text, color);
     image.width_ = surface->w;
     image.height_ = surface->h;
     return image;
@@ -130,6 +132,7 @@ void Frame::draw_text(const TextImage& image, int x, int y) {
     if (SDL_RenderCopy(canvas_->renderer.get(), image.texture_->texture.get(), nullptr, &dst) != 0) {
         fail("cannot draw text");
     }
+    if (canvas_->output) canvas_->output->drawn().add_text({x, y, image.width_, image.height_}, image.content_);
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@ void detail::toggle_full_screen(SDL_Window* window) {
     if (window == nullptr) return;
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (WindowOutput* output = output_of(window)) output->toggled();
 }
 
 PixelSpan pixel_span(double start, double size) {
@@ -100,7 +101,10 @@ Frame Frame::offscreen(int width, int height) {
 }
 
 void Frame::clear() {
-    if (canvas_->output && canvas_->output->stale()) retarget();
+    if (canvas_->output) {
+        if (canvas_->output->stale()) retarget();
+        canvas_->output->start_frame();
+    }
     canvas_->texts.start_frame();
     SDL_Renderer* renderer = canvas_->renderer.get();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -124,6 +128,10 @@ void Frame::fill_rect(Color color, double x, double y, double w, double h) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, 255);
     if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a rectangle");
+    if (canvas_->output) {
+        const std::uint32_t rgb = (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
+        canvas_->output->drawn().add_rect({rect.x, rect.y, rect.w, rect.h}, rgb);
+    }
 }
 
 void Frame::outline_rect(Color color, int x, int y, int w, int h, int line_width) {
@@ -139,6 +147,7 @@ void Frame::translucent_panel(int w, int h, std::uint8_t alpha, int x, int y) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha);
     if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a panel");
+    if (canvas_->output) canvas_->output->drawn().add_panel({x, y, w, h}, alpha);
 }
 
 void Frame::set_icon(const Frame& picture) {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window_output.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::detail {
 
 namespace {
 constexpr const char* OUTPUT_KEY = "brelvane.output";
-}
+
+}  // namespace
 
 void ReleaseOutput::operator()(WindowOutput* output) const noexcept { delete output; }
 
@@ -28,16 +30,24 @@ bool WindowOutput::stale() const {
     return lost_ || w != asked_w_ || h != asked_h_;
 }
 
-bool WindowOutput::direct() const { return !scaled_from_; }
-
 SDL_Surface* WindowOutput::retarget() {
     SDL_GetWindowSizeInPixels(window_, &asked_w_, &asked_h_);
     lost_ = false;
     whole_update_ = true;
+    window_surface_ = nullptr;
+    // A window larger than any screen would cost a surface of its size:
+    // gigabytes, or an allocation that fails mid-play.
+    if (too_large_a_window(asked_w_, asked_h_)) return park(false);
     // The window's surface is the size of its drawable in pixels, which on a
     // desktop that scales windows is larger than the window's own size.
     window_surface_ = SDL_GetWindowSurface(window_);
-    if (window_surface_ == nullptr) fail("cannot create the renderer: no surface for the window");
+    // At the start, a window that cannot show anything is a failure to say;
+    // in play, the game runs on.
+    if (window_surface_ == nullptr && !started_once_) {
+        fail("cannot create the renderer: no surface for the window");
+    }
+    started_once_ = true;
+    if (window_surface_ == nullptr) return park(true);
     picture_ = fit_frame(frame_w_, frame_h_, window_surface_->w, window_surface_->h);
     if (picture_.w == frame_w_ && picture_.h == frame_h_) {
         // One window pixel per frame pixel: the frame draws into the window
@@ -50,62 +60,88 @@ SDL_Surface* WindowOutput::retarget() {
         scaled_from_.reset(SDL_CreateRGBSurfaceWithFormat(0, frame_w_, frame_h_, 32, format));
         if (!scaled_from_) fail("cannot create the window's frame");
     }
-    columns_.resize(static_cast<std::size_t>(picture_.w));
-    for (int x = 0; x < picture_.w; ++x) {
-        columns_[static_cast<std::size_t>(x)] = nearest_source(x, frame_w_, picture_.w);
-    }
-    rows_.resize(static_cast<std::size_t>(picture_.h));
-    for (int y = 0; y < picture_.h; ++y) {
-        rows_[static_cast<std::size_t>(y)] = nearest_source(y, frame_h_, picture_.h);
-    }
-    const auto frame_pixels = static_cast<std::size_t>(frame_w_) * static_cast<std::size_t>(frame_h_);
-    shown_.assign(frame_pixels, 0);
-    changed_.assign(static_cast<std::size_t>(frame_h_), true);
+    map_frame_to_picture();
     return scaled_from_.get();
 }
 
-void WindowOutput::scale_changed_rows() {
+// The frame goes on being drawn, into a surface the window never sees, and
+// the window is asked, once for each size it took, to come back to one whose
+// surface can be had. A window manager may refuse; the game runs on.
+SDL_Surface* WindowOutput::park(bool failed) {
+    picture_ = {};
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Rect wanted = bounded_window(asked_w_, asked_h_, failed, frame_w_, frame_h_);
+    if (asked_w_ > 0 && asked_h_ > 0 && (asked_w_ != parked_at_w_ || asked_h_ != parked_at_h_)) {
+        parked_at_w_ = asked_w_;
+        parked_at_h_ = asked_h_;
+        // The request is in the window's own units, which a desktop that
+        // scales windows makes smaller than pixels.
+        SDL_SetWindowSize(window_, std::max(1, static_cast<int>(static_cast<long long>(wanted.w) * w / asked_w_)),
+                          std::max(1, static_cast<int>(static_cast<long long>(wanted.h) * h / asked_h_)));
+    }
+    if (!scaled_from_) {
+        Uint32 format = SDL_GetWindowPixelFormat(window_);
+        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_RGB888;
+        scaled_from_.reset(SDL_CreateRGBSurfaceWithFormat(0, frame_w_, frame_h_, 32, format));
+        if (!scaled_from_) fail("cannot create the window's frame");
+    }
+    return scaled_from_.get();
+}
+
+void WindowOutput::map_frame_to_picture() {
+    const auto spread = [](int source, int target, std::vector<int>& shows, std::vector<int>& first) {
+        shows.resize(static_cast<std::size_t>(target));
+        first.assign(static_cast<std::size_t>(source) + 1, target);
+        for (int i = target; i-- > 0;) {
+            const int from = nearest_source(i, source, target);
+            shows[static_cast<std::size_t>(i)] = from;
+            // Sources rise with i, so going down the first that shows `from`
+            // or later is the last one seen.
+            for (int s = from; s >= 0 && first[static_cast<std::size_t>(s)] > i; --s) {
+                first[static_cast<std::size_t>(s)] = i;
+            }
+        }
+    };
+    spread(frame_w_, picture_.w, columns_, first_column_);
+    spread(frame_h_, picture_.h, rows_, first_row_);
+}
+
+void WindowOutput::start_frame() {
+    drawn_.clear();
+    started_ = true;
+}
+
+// Nearest neighbour by lookup, for the picture pixels that show the frame's
+// `frame_box`; a window row that shows the same frame row as the one above it
+// is a copy of that row.
+void WindowOutput::scale(Rect frame_box) {
+    const int left = first_column_[static_cast<std::size_t>(frame_box.x)];
+    const int right = first_column_[static_cast<std::size_t>(frame_box.x + frame_box.w)];
+    const int top = first_row_[static_cast<std::size_t>(frame_box.y)];
+    const int bottom = first_row_[static_cast<std::size_t>(frame_box.y + frame_box.h)];
+    if (right <= left || bottom <= top) return;  // below 1x, a box may show nowhere
     const SDL_Surface* in = scaled_from_.get();
     SDL_Surface* out = window_surface_;
     const auto* in_bytes = static_cast<const Uint8*>(in->pixels);
     auto* out_bytes = static_cast<Uint8*>(out->pixels);
-    const std::size_t frame_row_bytes = static_cast<std::size_t>(frame_w_) * 4;
-
-    // Which frame rows differ from what the window shows: during play most
-    // of the field is black from one frame to the next, and the screens
-    // besides play hardly change at all.
-    for (int y = 0; y < frame_h_; ++y) {
-        const Uint8* now = in_bytes + y * in->pitch;
-        Uint32* before = shown_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_w_);
-        const bool differs = whole_update_ || std::memcmp(now, before, frame_row_bytes) != 0;
-        changed_[static_cast<std::size_t>(y)] = differs;
-        if (differs) std::memcpy(before, now, frame_row_bytes);
-    }
-
-    // Nearest neighbour by lookup; a window row that shows the same frame
-    // row as the one above it is a copy of that row.
-    sent_.clear();
-    const std::size_t row_bytes = static_cast<std::size_t>(picture_.w) * 4;
+    const std::size_t row_bytes = static_cast<std::size_t>(right - left) * 4;
     int above_shows = -1;
     const Uint32* above = nullptr;
-    for (int y = 0; y < picture_.h; ++y) {
+    for (int y = top; y < bottom; ++y) {
         const int source = rows_[static_cast<std::size_t>(y)];
-        if (!changed_[static_cast<std::size_t>(source)]) continue;
         auto* row = reinterpret_cast<Uint32*>(out_bytes + (picture_.y + y) * out->pitch) + picture_.x;
         if (source == above_shows) {
-            std::memcpy(row, above, row_bytes);
+            std::memcpy(row + left, above + left, row_bytes);
         } else {
             const auto* from = reinterpret_cast<const Uint32*>(in_bytes + source * in->pitch);
-            for (std::size_t x = 0; x < columns_.size(); ++x) row[x] = from[columns_[x]];
+            for (int x = left; x < right; ++x) row[x] = from[columns_[static_cast<std::size_t>(x)]];
             above_shows = source;
         }
         above = row;
-        if (!sent_.empty() && sent_.back().y + sent_.back().h == picture_.y + y) {
-            ++sent_.back().h;
-        } else {
-            sent_.push_back({picture_.x, picture_.y + y, picture_.w, 1});
-        }
     }
+    sent_.push_back({picture_.x + left, picture_.y + top, right - left, bottom - top});
 }
 
 void WindowOutput::scale_all_by_sdl() {
@@ -115,30 +151,50 @@ void WindowOutput::scale_all_by_sdl() {
 }
 
 void WindowOutput::present() {
-    if (scaled_from_) {
-        if (whole_update_) {
+    sent_.clear();
+    sent_whole_ = false;
+    // Without a frame started since the last present, the target holds
+    // drawing that no list describes: send all of it.
+    const bool whole = whole_update_ || !started_;
+    started_ = false;
+    if (window_surface_ == nullptr) {
+        // Parked: nothing reaches the window until it has a surface again.
+        shown_.swap(drawn_);
+        return;
+    }
+    const Rect frame{0, 0, frame_w_, frame_h_};
+    if (scaled_from_ && window_surface_->format->BytesPerPixel != 4) {
+        scale_all_by_sdl();  // a display of fewer bits per pixel: rare, and SDL knows it
+    } else if (whole) {
+        if (scaled_from_) {
             SDL_FillRect(window_surface_, nullptr, SDL_MapRGB(window_surface_->format, 0, 0, 0));
-        }
-        if (window_surface_->format->BytesPerPixel == 4) {
-            scale_changed_rows();
-        } else {
-            scale_all_by_sdl();  // a display of fewer bits per pixel: rare, and SDL knows it
+            scale(frame);
         }
     } else {
-        sent_.assign(1, SDL_Rect{picture_.x, picture_.y, picture_.w, picture_.h});
+        for (const Rect& box : changes_.changed(shown_, drawn_, frame)) {
+            if (scaled_from_) {
+                scale(box);
+            } else {
+                sent_.push_back({picture_.x + box.x, picture_.y + box.y, box.w, box.h});
+            }
+        }
     }
-    // The bars do not change from frame to frame: after the first present of
-    // a target only the picture, or what changed of it, is sent again.
     int status = 0;
-    if (whole_update_ || picture_.w == 0) {
+    if (whole) {
         status = SDL_UpdateWindowSurface(window_);
+        sent_whole_ = true;
     } else if (!sent_.empty()) {
         status = SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
     }
     // A surface that went stale under us (the window changed size inside
-    // SDL) is made anew at the next frame's start.
-    if (status != 0) lost_ = true;
+    // SDL) is made anew at the next frame's start, and sent whole.
+    if (status != 0) {
+        lost_ = true;
+        sent_.clear();
+        sent_whole_ = false;
+    }
     whole_update_ = false;
+    shown_.swap(drawn_);
 }
 
 }  // namespace platform::detail

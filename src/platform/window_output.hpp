@@ -2,17 +2,25 @@
 // How a window frame's picture reaches the window. Only src/platform includes
 // this header.
 //
-// The frame is always drawn at its own size, exactly as an offscreen frame
-// is. When the window's drawable holds it at one window pixel per frame
-// pixel, the frame draws straight into the window's surface and presenting
-// copies nothing more. Otherwise it draws into a frame-sized surface of the
-// window's pixel format, and presenting scales that into the window by the
-// rule of scaling.hpp, with black bars. Only the frame rows that differ from
-// what the window already shows are scaled and sent again.
+// The frame is always drawn whole, at its own size, exactly as an offscreen
+// frame is. When the window's drawable holds it at one window pixel per frame
+// pixel, the frame draws straight into the window's surface. Otherwise it
+// draws into a frame-sized surface of the window's pixel format, and
+// presenting scales into the window by the rule of scaling.hpp, with black
+// bars. Either way the frame's drawing calls are recorded (changes.hpp), and
+// presenting sends only the boxes where this frame's calls differ from those
+// of the frame the window shows: nothing when nothing changed, all of it
+// after the window was resized, uncovered, toggled or its surface lost.
+//
+// A drawable too large for a bounded surface (larger than any screen), or one
+// whose surface cannot be had, does not stop the game: the frame is drawn
+// into a frame-sized surface the window never sees, and the window is asked
+// to come back to the largest size that can be had.
 #pragma once
 
 #include <vector>
 
+#include "platform/changes.hpp"
 #include "platform/native.hpp"
 #include "platform/scaling.hpp"
 
@@ -30,18 +38,36 @@ public:
     // The surface the next frames are drawn into, frame_w x frame_h.
     SDL_Surface* retarget();
     // True when the target is the window's own surface: the frame is drawn
-    // at `picture()`'s place in it, and presenting copies nothing.
-    bool direct() const;
+    // at `picture()`'s place in it.
+    bool direct() const { return !scaled_from_ && window_surface_ != nullptr; }
     // Where the picture sits in the window's drawable.
     Rect picture() const { return picture_; }
-    // Shows what was drawn into the target since the last present.
+
+    // The frame's drawing calls, recorded as the frame makes them.
+    void start_frame();
+    DrawingList& drawn() { return drawn_; }
+    // Shows what was drawn into the target since `start_frame`.
     void present();
-    // The window system lost what the window showed (it was uncovered, say):
-    // the next present sends all of it again.
+    // The window system lost what the window showed (it was uncovered): the
+    // next present sends all of it.
     void exposed() { whole_update_ = true; }
+    // The window went in or out of full screen, which may leave SDL's surface
+    // stale even where the size stays: the next frame gets a fresh one and
+    // sends all of it.
+    void toggled() { lost_ = true; }
+
+    // What the last present sent, in window pixels (the whole drawable when
+    // `sent_whole()`), for the present test's picture of the window.
+    const std::vector<SDL_Rect>& sent() const { return sent_; }
+    bool sent_whole() const { return sent_whole_; }
+    SDL_Surface* window_surface() const { return window_surface_; }
+    SDL_Surface* target() const { return scaled_from_ ? scaled_from_.get() : window_surface_; }
 
 private:
-    void scale_changed_rows();
+    SDL_Surface* park(bool failed);
+    void map_frame_to_picture();
+    void scale(Rect frame_box);
+    void scale_changes();
     void scale_all_by_sdl();
 
     SDL_Window* window_;
@@ -49,16 +75,24 @@ private:
     int frame_h_;
     int asked_w_ = -1;  // the drawable size at the last retarget
     int asked_h_ = -1;
-    SDL_Surface* window_surface_ = nullptr;  // SDL's own, valid until retarget
-    LibraryPtr<SDL_Surface, SDL_FreeSurface> scaled_from_;  // when scaling, else null
+    int parked_at_w_ = -1;  // the drawable size the window was last asked to leave
+    int parked_at_h_ = -1;
+    SDL_Surface* window_surface_ = nullptr;  // SDL's own, valid until retarget; null when parked
+    LibraryPtr<SDL_Surface, SDL_FreeSurface> scaled_from_;  // when scaling or parked, else null
     Rect picture_;
-    std::vector<int> columns_;        // the frame column each picture column shows
-    std::vector<int> rows_;           // the frame row each picture row shows
-    std::vector<Uint32> shown_;       // the frame as the window shows it now
-    std::vector<bool> changed_;       // per frame row, at this present
-    std::vector<SDL_Rect> sent_;      // the window rows this present sends
-    bool whole_update_ = true;        // paint the bars and send everything
+    std::vector<int> columns_;       // the frame column each picture column shows
+    std::vector<int> rows_;          // the frame row each picture row shows
+    std::vector<int> first_column_;  // per frame column (and one past): the first picture
+    std::vector<int> first_row_;     // column showing it or one after it; rows alike
+    DrawingList drawn_;              // this frame's calls
+    DrawingList shown_;              // the calls of the frame the window shows
+    ChangeFinder changes_;
+    std::vector<SDL_Rect> sent_;     // what this present sends, in window pixels
+    bool sent_whole_ = false;
+    bool started_ = false;           // a frame was started since the last present
+    bool whole_update_ = true;       // paint the bars and send everything
     bool lost_ = false;
+    bool started_once_ = false;      // a surface was had once: the game is under way
 };
 
 // The output of a window frame's window, if it has one (for poll_events).
