@@ -7,13 +7,18 @@
 # same figures of a minimal SDL program that shows the level-select picture.
 # Then the real brelvane-shooter binary sits on level select for the same
 # time under /usr/bin/time, for its CPU and memory as the player gets them.
-# Last, on a 1920 x 1080 server with a window manager (evilwm), the same
-# runs full screen (the harness toggles it as F11 does; the real binary gets
-# F11 from xdotool), next to the real binary in its 800 x 600 window on the
-# same server, both read from /proc over the same seconds.
+# Last, for each screen size of SIZES, on a server of that size with a window
+# manager (evilwm): the harness on level select and in play, in its 800 x 600
+# window and full screen (toggled as F11 does), side by side, with the X
+# server's CPU over each run; then the real binary in its window and full
+# screen by F11 from xdotool, read from /proc over the same seconds. ROUNDS
+# repeats the full-screen runs, alternating, so that the load of the machine
+# falls on both sides alike.
 #
 #   bash bench/window.sh [BUILD_DIR]      (default build/perf; FRAMES=600)
 #   FULL=0 bash bench/window.sh           leaves out the full-screen runs
+#   SIZES="1920x1080 3840x2160" ROUNDS=3  the screens and rounds (these and
+#                                         2560x1440 by default; 1 round)
 # The build must have been configured with -DBRELVANE_BENCH=ON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -86,14 +91,7 @@ for tool in evilwm xdotool xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "missing $tool (bash tools/deps.sh test)" >&2; exit 1; }
 done
 kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
-mkdir "$work/full"
-start_private_x "$work/full" 24 1920x1080
-evilwm -bw 0 -fn cursor >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+xvfb_pid=
 
 window_of() {  # PID: the id of its mapped window, waited for
   local id=""
@@ -107,48 +105,93 @@ window_of() {  # PID: the id of its mapped window, waited for
 }
 size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+ms_per_s() {  # TICKS NANOSECONDS
+  awk -v c="$1" -v t="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", c / hz * 1000 / (t / 1e9) }'
+}
 
-# The harness, full screen: its window's size is read while it runs.
-for r in select play; do
-  "$harness" "$r" "$frames" "$(date +%s%N)" full >"$work/${r}_full" &
+# The harness in MODE (select or play), in its window or full screen: its
+# own figures into NAME, the window's size into NAME.size and the X server's
+# CPU, from its second second to the end, into NAME.x.
+harness_on_screen() {  # NAME MODE window|full
+  local name=$1 mode=$2 how=$3 pid id t0 c0 t1 c1
+  if [[ $how == full ]]; then
+    "$harness" "$mode" "$frames" "$(date +%s%N)" full >"$work/$name" &
+  else
+    "$harness" "$mode" "$frames" "$(date +%s%N)" >"$work/$name" &
+  fi
   pid=$!
   id=$(window_of "$pid")
-  sleep 2
-  size_of "$id" >"$work/${r}_full.size"
+  sleep 1.5
+  t0=$(date +%s%N); c0=$(ticks "$xvfb_pid")
+  size_of "$id" >"$work/$name.size"
   wait "$pid"
-done
+  t1=$(date +%s%N); c1=$(ticks "$xvfb_pid")
+  ms_per_s "$((c1 - c0))" "$((t1 - t0))" >"$work/$name.x"
+}
 
-# The real binary on level select, windowed and then full screen by F11.
-real_cpu() {  # window|full: prints the window's size and CPU ms per second
+# The real binary on level select, windowed or full screen by F11: prints the
+# window's size and CPU ms per second, the game's and the X server's.
+real_cpu() {  # window|full
   "$game" 2>>"$work/game.err" &
-  local pid=$! id t0 c0 t1 c1
+  local pid=$! id t0 c0 x0 t1 c1 x1
   id=$(window_of "$pid")
   if [[ $1 == full ]]; then xdotool windowfocus "$id" key F11; fi
   sleep 1
-  t0=$(date +%s%N); c0=$(ticks "$pid")
+  t0=$(date +%s%N); c0=$(ticks "$pid"); x0=$(ticks "$xvfb_pid")
   sleep "$seconds"
-  t1=$(date +%s%N); c1=$(ticks "$pid")
+  t1=$(date +%s%N); c1=$(ticks "$pid"); x1=$(ticks "$xvfb_pid")
   local size
   size=$(size_of "$id")
   kill -TERM "$pid"
   wait "$pid" || true
-  awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$size" \
-    'BEGIN { printf "%s %.2f\n", s, c / hz * 1000 / (t / 1e9) }'
+  echo "$size $(ms_per_s "$((c1 - c0))" "$((t1 - t0))") $(ms_per_s "$((x1 - x0))" "$((t1 - t0))")"
 }
-read -r real_window_size real_window_cpu < <(real_cpu window)
-read -r real_full_size real_full_cpu < <(real_cpu full)
 
-echo
-echo "full screen on display $DISPLAY (1920 x 1080, evilwm), $frames frames each:"
-printf '%-24s %10s %8s %8s %8s %12s %13s\n' program window median p99 max cpu_ms_per_s peak_rss_MiB
-for r in select_full play_full; do
-  printf '%-24s %10s %8s %8s %8s %12s %13.1f\n' "$(field $r program)" "$(cat "$work/$r.size")" \
-    "$(field $r median_ms)" "$(field $r p99_ms)" "$(field $r max_ms)" "$(field $r cpu_ms_per_s)" \
-    "$(awk -v k="$(field $r peak_rss_kib)" 'BEGIN { print k / 1024 }')"
+one_screen() {  # SIZE ROUND
+  local size=$1 round=$2 dir="$work/full-$1-$2"
+  mkdir "$dir"
+  start_private_x "$dir" 24 "$size"
+  evilwm -bw 0 -fn cursor >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  local r how
+  for r in select play; do
+    for how in window full; do harness_on_screen "${r}_${how}_$size" "$r" "$how"; done
+  done
+  local real_window real_full
+  real_window=$(real_cpu window)
+  real_full=$(real_cpu full)
+  kill "$wm_pid" && wait "$wm_pid" 2>/dev/null || true
+  wm_pid=
+  kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+
+  echo
+  echo "screen $size (evilwm), round $round, $frames frames each:"
+  printf '%-24s %10s %8s %8s %8s %12s %14s %13s\n' program window median p99 max cpu_ms_per_s \
+    x_cpu_ms_per_s peak_rss_MiB
+  for r in select play; do
+    for how in window full; do
+      local f="${r}_${how}_$size"
+      printf '%-24s %10s %8s %8s %8s %12s %14s %13.1f\n' "$(field "$f" program)" "$(cat "$work/$f.size")" \
+        "$(field "$f" median_ms)" "$(field "$f" p99_ms)" "$(field "$f" max_ms)" \
+        "$(field "$f" cpu_ms_per_s)" "$(cat "$work/$f.x")" \
+        "$(awk -v k="$(field "$f" peak_rss_kib)" 'BEGIN { print k / 1024 }')"
+    done
+  done
+  read -r ws wc wx <<<"$real_window"
+  read -r fs fc fx <<<"$real_full"
+  printf 'brelvane-shooter, level select, %ss from /proc: window %s cpu_ms_per_s %s x_cpu_ms_per_s %s; full screen %s cpu_ms_per_s %s x_cpu_ms_per_s %s\n' \
+    "$seconds" "$ws" "$wc" "$wx" "$fs" "$fc" "$fx"
+  echo "ratios, full screen to the 800 x 600 window ($size, round $round):"
+  echo "  harness, level select  $(ratio "$(field "select_full_$size" cpu_ms_per_s)" "$(field "select_window_$size" cpu_ms_per_s)")"
+  echo "  harness, play          $(ratio "$(field "play_full_$size" cpu_ms_per_s)" "$(field "play_window_$size" cpu_ms_per_s)")"
+  echo "  real binary            $(ratio "$fc" "$wc")"
+}
+
+for round in $(seq "${ROUNDS:-1}"); do
+  for size in ${SIZES:-1920x1080 2560x1440 3840x2160}; do one_screen "$size" "$round"; done
 done
-printf 'brelvane-shooter, level select, %ss from /proc: window %s cpu_ms_per_s %s; full screen %s cpu_ms_per_s %s\n' \
-  "$seconds" "$real_window_size" "$real_window_cpu" "$real_full_size" "$real_full_cpu"
-echo "ratios, full screen to the 800 x 600 window:"
-echo "  harness, level select  $(ratio "$(field select_full cpu_ms_per_s)" "$(field select cpu_ms_per_s)")"
-echo "  harness, play          $(ratio "$(field play_full cpu_ms_per_s)" "$(field play cpu_ms_per_s)")"
-echo "  real binary            $(ratio "$real_full_cpu" "$real_window_cpu")"

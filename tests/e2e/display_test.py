@@ -19,6 +19,12 @@ sets no size limits a window manager would obey.
 
 Focus: during play another window takes the focus: the shop is drawn; D,
 held when the focus left and let go elsewhere, is not held afterwards.
+
+Too large: during play the window is made 16000 x 12000 and then
+32000 x 24000, larger than any screen: the game keeps running, asks the
+window back to 6688 x 5016 (the same shape within 2^25 pixels) and shows
+the shop there at 8.36x, its peak memory stays under 200 MiB, and made
+1600 x 1200 again it shows the shop at 2x.
 """
 
 import subprocess
@@ -337,6 +343,80 @@ def focus(server, binary):
         print(f"focus lost: shop drawn; D not held afterwards (ship stays at {first})")
 
 
+# -- larger than any screen ------------------------------------------------
+
+# What the game asks a window of 16000 x 12000 or 32000 x 24000 to come back
+# to: the same shape within 2^25 pixels (platform::bounded_window). The
+# picture fills it: 8.36x.
+BOUNDED = (6688, 5016)
+PEAK_MEMORY_AT_MOST_KIB = 200 * 1024  # the 128 MiB surface and the game's own
+
+
+def first_showing(source_pixel, source, target):
+    """The first window pixel whose centre falls on `source_pixel` or later,
+    by the nearest-neighbour rule of docs/display.md."""
+    # (2i + 1) * source / (2 * target) >= source_pixel
+    return max(0, -(-(2 * source_pixel * target - source) // (2 * source)))
+
+
+def scaled_box(name, colour, x0, y0, x1, y1, size):
+    """Pixels showing frame pixels x0..x1, y0..y1 in a picture filling `size`."""
+    return Pixels(name, colour, first_showing(x0, 800, size[0]), first_showing(y0, 600, size[1]),
+                  first_showing(x1 + 1, 800, size[0]) - 1, first_showing(y1 + 1, 600, size[1]) - 1)
+
+
+SHOP_BOUNDED = [
+    # The icon's yellow inside, frame (232, 182)..(267, 237), and the black
+    # just left of its border, frame column 229.
+    scaled_box("yellow amulet icon at 8.36x", YELLOW, 232, 182, 267, 237, BOUNDED),
+    scaled_box("icon border, left, at 8.36x", WHITE, 230, 182, 231, 237, BOUNDED),
+]
+
+
+def peak_memory_kib(game):
+    with open(f"/proc/{game.process.pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise Failure("no VmHWM in /proc/PID/status")
+
+
+def still_running(game, what):
+    if game.process.poll() is not None:
+        raise Failure(f"the game exited with {game.process.returncode} {what}: "
+                      f"{game.process.stderr.read().strip()}")
+
+
+def too_large(server, binary):
+    with Game(server, binary) as game:
+        game.focus()
+        game.xdotool("windowmove", str(game.window), "0", "0")
+        game.key("1", "p")
+        for w, h in ((16000, 12000), (32000, 24000)):
+            game.xdotool("windowsize", str(game.window), str(w), str(h))
+
+            def back():
+                still_running(game, f"with its window made {w} x {h}")
+                size = game.size()
+                if size != BOUNDED:
+                    raise Failure(f"the window is {size[0]} x {size[1]}")
+                return size
+            poll(f"the window made {w} x {h} to come back to {BOUNDED}", 10.0, back, 0.05)
+            game.wait_for_picture(f"the shop at 8.36x after {w} x {h}", SHOP_BOUNDED, 10.0)
+        peak = peak_memory_kib(game)
+        if peak > PEAK_MEMORY_AT_MOST_KIB:
+            raise Failure(f"peak memory {peak / 1024:.0f} MiB, over "
+                          f"{PEAK_MEMORY_AT_MOST_KIB / 1024:.0f} MiB")
+        game.xdotool("windowsize", str(game.window), "1600", "1200")
+        wait_geometry(game, "the window at 1600 x 1200", (0, 0, 1600, 1200))
+        game.wait_for_picture("the shop at 2x after the window was too large", SHOP_2X)
+        started = time.monotonic()
+        game.key("Escape")
+        expect_quick_exit(game, "Escape", started)
+        print(f"too large: back to {BOUNDED[0]} x {BOUNDED[1]} with the picture at 8.36x, "
+              f"peak memory {peak / 1024:.0f} MiB, the game ran on")
+
+
 def run(binary):
     with XServer("1600x1200x24") as server:
         resize(server, binary)
@@ -344,6 +424,10 @@ def run(binary):
         full_screen(server, binary)
     with XServer() as server:
         focus(server, binary)
+    # A screen as large as the window comes back to, so that a screenshot
+    # sees all of it.
+    with XServer(f"{BOUNDED[0]}x{BOUNDED[1]}x24") as server:
+        too_large(server, binary)
 
 
 if __name__ == "__main__":
