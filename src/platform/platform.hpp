@@ -7,7 +7,9 @@
 //  - `Frame` is the drawing target: the real window, or an 800 x 600 offscreen
 //    surface whose pixels can be read. Both draw with the same code, at the
 //    frame's own size; a window of another size shows the frame scaled to
-//    fit, centred between black bars (scaling.hpp).
+//    fit, centred between black bars (scaling.hpp). A window is sent only
+//    what changed since the frame it shows; one larger than any screen keeps
+//    the game running (window_output.hpp).
 //  - Real-number rectangles become pixels by flooring each edge (see `pixel_span`).
 //  - `tick_count` is whole milliseconds since initialisation, never decreasing;
 //    a frame reads the time through a `Clock`: the tick count, or a set reading.

@@ -132,7 +132,9 @@ void Frame::draw_text(const TextImage& image, int x, int y) {
     if (SDL_RenderCopy(canvas_->renderer.get(), image.texture_->texture.get(), nullptr, &dst) != 0) {
         fail("cannot draw text");
     }
-    if (canvas_->output) canvas_->output->drawn().add_text({x, y, image.width_, image.height_}, image.content_);
+    if (canvas_->output) {
+        canvas_->output->drawn().add_text({x, y, image.width_, image.height_}, image.content_);
+    }
 }
 
 }  // namespace platform

@@ -78,12 +78,16 @@ SDL_Surface* WindowOutput::park(bool failed) {
         parked_at_h_ = asked_h_;
         // The request is in the window's own units, which a desktop that
         // scales windows makes smaller than pixels.
-        SDL_SetWindowSize(window_, std::max(1, static_cast<int>(static_cast<long long>(wanted.w) * w / asked_w_)),
-                          std::max(1, static_cast<int>(static_cast<long long>(wanted.h) * h / asked_h_)));
+        const auto in_units = [](int pixels, int units, int drawable) {
+            return std::max(1, static_cast<int>(static_cast<long long>(pixels) * units / drawable));
+        };
+        SDL_SetWindowSize(window_, in_units(wanted.w, w, asked_w_), in_units(wanted.h, h, asked_h_));
     }
     if (!scaled_from_) {
         Uint32 format = SDL_GetWindowPixelFormat(window_);
-        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_RGB888;
+        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(format) != 4) {
+            format = SDL_PIXELFORMAT_RGB888;
+        }
         scaled_from_.reset(SDL_CreateRGBSurfaceWithFormat(0, frame_w_, frame_h_, 32, format));
         if (!scaled_from_) fail("cannot create the window's frame");
     }

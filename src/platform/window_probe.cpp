@@ -19,6 +19,8 @@ std::uint32_t rgb_of(const SDL_Surface* surface, int x, int y) {
     Uint32 value = 0;
     std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
                 sizeof value);
+    // The dummy driver's and X's usual format already is 0x00RRGGBB.
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888) return value & 0xFFFFFF;
     Uint8 r = 0;
     Uint8 g = 0;
     Uint8 b = 0;
