@@ -274,8 +274,9 @@ std::vector<std::uint32_t> model_picture(const DrawingList& list, Rect frame) {
 }
 
 // Random frames edited from one another as play edits them (calls moved,
-// recoloured, added, dropped, swapped): every pixel where the two model
-// pictures differ lies in a changed box, and the boxes never overlap.
+// recoloured, added, dropped, swapped), a few of them with 300 calls: every
+// pixel where the two model pictures differ lies in a changed box, and the
+// boxes never overlap.
 TEST(ChangeSweepTest, EveryDifferingPixelLiesInAChangedBox) {
     constexpr Rect SMALL{0, 0, 64, 48};
     std::mt19937_64 engine(2300);
@@ -290,7 +291,9 @@ TEST(ChangeSweepTest, EveryDifferingPixelLiesInAChangedBox) {
     platform::ChangeFinder finder;
     for (int round = 0; round < 3000; ++round) {
         std::vector<Call> before;
-        for (int i = roll(30); i > 0; --i) before.push_back(random_call());
+        // Now and then a list long enough that its middle is too large to
+        // match call for call, and counts as changed whole.
+        for (int i = round % 50 == 0 ? 300 : roll(30); i > 0; --i) before.push_back(random_call());
         std::vector<Call> now = before;
         for (int edits = roll(6); edits > 0 && !now.empty(); --edits) {
             const std::size_t at = static_cast<std::size_t>(roll(static_cast<int>(now.size())));

@@ -10,9 +10,10 @@ namespace {
 
 // The middle of two lists (what is left once their common start and end are
 // set aside) is matched call for call when it is at most this many pairs:
-// far more than a frame of play needs, and a fraction of a millisecond.
+// far more than a frame of play needs (some tens of calls each), and at
+// most a few tenths of a millisecond.
 // Past it every call of the middle counts as changed, which is always safe.
-constexpr std::size_t MATCHED_PAIRS_AT_MOST = std::size_t{1} << 18;
+constexpr std::size_t MATCHED_PAIRS_AT_MOST = std::size_t{1} << 16;
 
 }  // namespace
 
