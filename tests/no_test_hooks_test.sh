@@ -2,8 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The shipped game holds none of the tests' hooks (src/platform/hooks.hpp, the
 # window probe and the virtual controller): no function of theirs is linked
-# into it, and no
-# SDL call that only they make is imported.
+# into it, and no SDL call that only they make is imported.
 #   tests/no_test_hooks_test.sh GAME              passes when GAME holds none
 #   tests/no_test_hooks_test.sh --expect BINARY   passes when BINARY holds some,
 #                                                 which shows the check can see them
