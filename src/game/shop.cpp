@@ -64,6 +64,19 @@ HitResult handle_hit(const platform::Clock& clock) {
 
 void reset_shop_hp() { shop_state = ShopState{}; }
 
+ShopTexts shop_texts(int amulet_num) {
+    return {"Game Shop - Basic Items",
+            {"Amulet (+1 HP)", "Price: " + std::to_string(amulet_price) + " pts",
+             "Owned: " + std::to_string(amulet_num) + "/" + std::to_string(max_amulet_hold),
+             "Press B to Buy"},
+            "Press P to Close Shop"};
+}
+
+HpTexts hp_texts(int hp_num, int amulet_num) {
+    return {"HP: " + std::to_string(hp_num) + "/" + std::to_string(max_hp),
+            "Amulets: " + std::to_string(amulet_num)};
+}
+
 void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font, Millis current_time) {
     constexpr int panel_x = SHOP_PANEL_X;
     constexpr int panel_y = SHOP_PANEL_Y;
@@ -71,18 +84,16 @@ void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font, Mil
     constexpr int icon_y = panel_y + 80;
     constexpr int text_x = SHOP_TEXT_X;
     screen.translucent_panel(SHOP_PANEL_W, SHOP_PANEL_H, 220, panel_x, panel_y);
-    draw_text_centred_across(screen, small_font, "Game Shop - Basic Items", YELLOW, panel_y + 20);
+    const ShopTexts texts = shop_texts(shop_state.amulet_num);
+    draw_text_centred_across(screen, small_font, texts.title, YELLOW, panel_y + 20);
     screen.fill_rect(YELLOW, icon_x, icon_y, ICON_WIDTH, ICON_HEIGHT);
     screen.outline_rect(WHITE, icon_x, icon_y, ICON_WIDTH, ICON_HEIGHT, 2);
-    draw_text_at(screen, tiny_font, "Amulet (+1 HP)", WHITE, text_x, panel_y + 80);
-    draw_text_at(screen, tiny_font, "Price: " + std::to_string(amulet_price) + " pts", GREEN,
-                 text_x, panel_y + 110);
-    draw_text_at(screen, tiny_font,
-                 "Owned: " + std::to_string(shop_state.amulet_num) + "/" +
-                     std::to_string(max_amulet_hold),
-                 BLUE, text_x, panel_y + 140);
-    draw_text_at(screen, tiny_font, "Press B to Buy", RED, text_x, panel_y + 170);
-    draw_text_centred_across(screen, tiny_font, "Press P to Close Shop", GRAY, panel_y + 350);
+    constexpr std::array<Color, 4> item_colors{WHITE, GREEN, BLUE, RED};
+    for (std::size_t i = 0; i < texts.items.size(); ++i) {
+        draw_text_at(screen, tiny_font, texts.items[i], item_colors[i], text_x,
+                     panel_y + 80 + 30 * static_cast<int>(i));
+    }
+    draw_text_centred_across(screen, tiny_font, texts.close, GRAY, panel_y + 350);
     if (shown_at(current_time, shop_state.tip_show_time)) {
         screen.translucent_panel(300, 40, 200, SCREEN_W / 2 - 150, SCREEN_H / 2 + 200);
         const bool success = shop_state.tip_text.find("Success") != std::string::npos;
@@ -93,11 +104,9 @@ void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font, Mil
 
 void draw_hp_amulet(Frame& screen, const Font& tiny_font, Millis current_time,
                     Millis hit_happened) {
-    draw_text_at(screen, tiny_font,
-                 "HP: " + std::to_string(shop_state.hp_num) + "/" + std::to_string(max_hp), RED,
-                 HP_LINE_X, HP_LINE_Y);
-    draw_text_at(screen, tiny_font, "Amulets: " + std::to_string(shop_state.amulet_num), YELLOW,
-                 AMULET_LINE_X, AMULET_LINE_Y);
+    const HpTexts texts = hp_texts(shop_state.hp_num, shop_state.amulet_num);
+    draw_text_at(screen, tiny_font, texts.hp, RED, HP_LINE_X, HP_LINE_Y);
+    draw_text_at(screen, tiny_font, texts.amulets, YELLOW, AMULET_LINE_X, AMULET_LINE_Y);
     if (hit_happened != 0 && shown_at(current_time, hit_happened)) {
         draw_text_centred_across(screen, tiny_font, "-1 HP (Hit by Enemy!)", RED, 10);
     }

@@ -2,7 +2,9 @@
 // Hit points, amulets, tips, the shop overlay and the hit-point display.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "game/settings.hpp"
@@ -55,6 +57,21 @@ struct HitResult {
 // Takes one hit point if any is left; reads the clock itself.
 HitResult handle_hit(const platform::Clock& clock);
 void reset_shop_hp();
+
+// The shop's texts and the hit-point display's, for drawing them and for
+// fitting the fonts (with the most amulets and hit points there can be).
+struct ShopTexts {
+    std::string_view title;
+    std::array<std::string, 4> items;  // the amulet, its price, how many are owned, how to buy
+    std::string_view close;
+};
+ShopTexts shop_texts(int amulet_num);
+
+struct HpTexts {
+    std::string hp;
+    std::string amulets;
+};
+HpTexts hp_texts(int hp_num, int amulet_num);
 
 void draw_shop(Frame& screen, const Font& small_font, const Font& tiny_font, Millis current_time);
 void draw_hp_amulet(Frame& screen, const Font& tiny_font, Millis current_time,

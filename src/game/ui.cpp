@@ -17,10 +17,6 @@ using namespace std::string_literals;
 constexpr std::array<int, 4> PREFERRED_PIXEL_SIZE{56, 42, 28, 21};
 constexpr int SMALLEST_LEGIBLE_SIZE = 8;
 
-constexpr std::array<std::string_view, 4> LEVEL_SELECT_LINES{
-    "Press 1 - Level 1 (Easy)", "Press 2 - Level 2 (Medium)", "Press 3 - Level 3 (Hard)",
-    "Press ESC to Quit"};
-
 int width_of(const Font& font, std::string_view text) { return font.measure(text).first; }
 int height_of(const Font& font) { return font.measure("Ag").second; }
 
@@ -29,35 +25,38 @@ bool fits_across(const Font& font, std::string_view text, int limit) {
 }
 
 bool title_fits(const Font& f) {
-    return fits_across(f, "BRELVANE ZUREVI", SCREEN_W) && 100 + height_of(f) <= 280;
+    return fits_across(f, level_select_texts().title, SCREEN_W) && 100 + height_of(f) <= 280;
 }
 
 bool game_over_title_fits(const Font& f) {
-    return fits_across(f, "GAME OVER", SCREEN_W) && height_of(f) / 2 <= 220;
+    return fits_across(f, game_over_texts(WIDEST_SCORE, 3).title, SCREEN_W) &&
+           height_of(f) / 2 <= 220;
 }
 
 bool small_fits(const Font& f) {
-    for (std::string_view line : LEVEL_SELECT_LINES) {
+    for (std::string_view line : level_select_texts().lines) {
         if (!fits_across(f, line, SCREEN_W)) return false;
     }
-    const bool game_over_lines = fits_across(f, "Final Score: 99999", SCREEN_W) &&
-                                 fits_across(f, "Press R to Select Level Again", SCREEN_W);
+    const GameOverTexts over = game_over_texts(WIDEST_SCORE, 3);
+    const bool game_over_lines =
+        fits_across(f, over.final_score, SCREEN_W) && fits_across(f, over.again, SCREEN_W);
     const bool bottom_line_inside = 520 + height_of(f) <= SCREEN_H;
-    const bool shop_title_inside = fits_across(f, "Game Shop - Basic Items", SHOP_PANEL_W);
+    const bool shop_title_inside = fits_across(f, shop_texts(max_amulet_hold).title, SHOP_PANEL_W);
+    const GameInfoTexts info = game_info_texts(WIDEST_SCORE, 3, Direction::up);
     const bool score_clears_level =
-        10 + width_of(f, "Score: 99999") < SCREEN_W - 10 - width_of(f, "Level: 3");
+        10 + width_of(f, info.score) < SCREEN_W - 10 - width_of(f, info.level);
     return game_over_lines && bottom_line_inside && shop_title_inside && score_clears_level;
 }
 
 bool tiny_fits(const Font& f) {
-    const bool hp_lines = HP_LINE_X + width_of(f, "HP: 10/10") <= SCREEN_W &&
-                          AMULET_LINE_X + width_of(f, "Amulets: 10") <= SCREEN_W;
-    const std::array<std::string_view, 4> shop_lines{"Amulet (+1 HP)", "Price: 50 pts",
-                                                     "Owned: 10/10", "Press B to Buy"};
-    for (std::string_view line : shop_lines) {
+    const HpTexts hp = hp_texts(max_hp, max_amulet_hold);
+    const bool hp_lines = HP_LINE_X + width_of(f, hp.hp) <= SCREEN_W &&
+                          AMULET_LINE_X + width_of(f, hp.amulets) <= SCREEN_W;
+    const ShopTexts shop = shop_texts(max_amulet_hold);
+    for (std::string_view line : shop.items) {
         if (SHOP_TEXT_X + width_of(f, line) > SHOP_PANEL_X + SHOP_PANEL_W) return false;
     }
-    return hp_lines && fits_across(f, "Press P to Close Shop", SHOP_PANEL_W);
+    return hp_lines && fits_across(f, shop.close, SHOP_PANEL_W);
 }
 
 Font fitted_font(const std::string& face_file, FontRole role) {
@@ -110,34 +109,56 @@ void draw_text_centred_on(Frame& screen, const Font& font, std::string_view text
     screen.draw_text(image, cx - image.width() / 2, cy - image.height() / 2);
 }
 
+LevelSelectTexts level_select_texts() {
+    return {"BRELVANE ZUREVI",
+            {"Press 1 - Level 1 (Easy)", "Press 2 - Level 2 (Medium)", "Press 3 - Level 3 (Hard)",
+             "Press ESC to Quit"}};
+}
+
+namespace {
+
+// The level's line, the same on the information line and the game-over screen.
+std::string level_text(int current_level) { return "Level: " + std::to_string(current_level); }
+
+}  // namespace
+
+GameInfoTexts game_info_texts(int score, int current_level, Direction dir) {
+    return {"Score: " + std::to_string(score), level_text(current_level),
+            "Fire Dir: "s + std::string(direction_name(dir))};
+}
+
+GameOverTexts game_over_texts(int score, int current_level) {
+    return {"GAME OVER", "Final Score: " + std::to_string(score), level_text(current_level),
+            "Press R to Select Level Again"};
+}
+
 void draw_level_select(Frame& screen, const Font& title_font, const Font& small_font) {
-    draw_text_centred_across(screen, title_font, "BRELVANE ZUREVI", BLUE, 100);
+    const LevelSelectTexts texts = level_select_texts();
+    draw_text_centred_across(screen, title_font, texts.title, BLUE, 100);
     constexpr std::array<int, 4> tops{280, 340, 400, 520};
-    for (std::size_t i = 0; i < LEVEL_SELECT_LINES.size(); ++i) {
-        draw_text_centred_across(screen, small_font, LEVEL_SELECT_LINES[i], WHITE, tops[i]);
+    for (std::size_t i = 0; i < texts.lines.size(); ++i) {
+        draw_text_centred_across(screen, small_font, texts.lines[i], WHITE, tops[i]);
     }
 }
 
 void draw_game_info(Frame& screen, const Font& small_font, const Font& tiny_font, int score,
                     int current_level, const Player& player) {
-    draw_text_at(screen, small_font, "Score: " + std::to_string(score), WHITE, 10, 10);
-    const platform::TextImage& level =
-        screen.text_image(small_font, "Level: " + std::to_string(current_level), BLUE);
+    const GameInfoTexts texts = game_info_texts(score, current_level, player.current_dir);
+    draw_text_at(screen, small_font, texts.score, WHITE, 10, 10);
+    const platform::TextImage& level = screen.text_image(small_font, texts.level, BLUE);
     screen.draw_text(level, SCREEN_W - level.width() - 10, 10);
-    draw_text_at(screen, tiny_font, "Fire Dir: "s + std::string(direction_name(player.current_dir)),
-                 YELLOW, 10, 40);
+    draw_text_at(screen, tiny_font, texts.fire_dir, YELLOW, 10, 40);
 }
 
 void draw_game_over(Frame& screen, const Font& font, const Font& small_font, int score,
                     int current_level) {
     constexpr int cx = SCREEN_W / 2;
     constexpr int cy = SCREEN_H / 2;
-    draw_text_centred_on(screen, font, "GAME OVER", RED, cx, cy - 80);
-    draw_text_centred_on(screen, small_font, "Final Score: " + std::to_string(score), WHITE, cx,
-                         cy - 20);
-    draw_text_centred_on(screen, small_font, "Level: " + std::to_string(current_level), BLUE, cx,
-                         cy + 40);
-    draw_text_centred_on(screen, small_font, "Press R to Select Level Again", WHITE, cx, cy + 100);
+    const GameOverTexts texts = game_over_texts(score, current_level);
+    draw_text_centred_on(screen, font, texts.title, RED, cx, cy - 80);
+    draw_text_centred_on(screen, small_font, texts.final_score, WHITE, cx, cy - 20);
+    draw_text_centred_on(screen, small_font, texts.level, BLUE, cx, cy + 40);
+    draw_text_centred_on(screen, small_font, texts.again, WHITE, cx, cy + 100);
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 // information line during play and the game-over screen.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,31 @@ void draw_text_centred_across(Frame& screen, const Font& font, std::string_view 
                               int top);
 void draw_text_centred_on(Frame& screen, const Font& font, std::string_view text, Color color,
                           int cx, int cy);
+
+// Each screen's texts, made in one place: for drawing them, and for fitting
+// the fonts, which are fitted to the widest values a text can show.
+constexpr int WIDEST_SCORE = 99999;
+
+struct LevelSelectTexts {
+    std::string_view title;
+    std::array<std::string_view, 4> lines;  // the three levels, then how to quit
+};
+LevelSelectTexts level_select_texts();
+
+struct GameInfoTexts {
+    std::string score;
+    std::string level;
+    std::string fire_dir;
+};
+GameInfoTexts game_info_texts(int score, int current_level, Direction dir);
+
+struct GameOverTexts {
+    std::string_view title;
+    std::string final_score;
+    std::string level;
+    std::string_view again;
+};
+GameOverTexts game_over_texts(int score, int current_level);
 
 void draw_level_select(Frame& screen, const Font& title_font, const Font& small_font);
 void draw_game_info(Frame& screen, const Font& small_font, const Font& tiny_font, int score,
