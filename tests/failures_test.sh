@@ -3,10 +3,12 @@
 # Runs the real game where something it needs is missing and checks that it
 # says so: exactly one line on stderr naming what failed, nothing on stdout,
 # a non-zero exit status of its own (not a signal, so no crash and no core
-# dump), and no hang.
+# dump), and no hang; where it applies, a bound on its peak memory, and a
+# signal that ends it while it waits.
 #   tests/failures_test.sh GAME CASE
 # CASE is one of: no_display, unserved_x_display, unserved_wayland_display,
-# no_font, unreadable_font, no_renderer.
+# no_font, unreadable_font, no_renderer, endless_font_config,
+# font_config_never_answers.
 set -uo pipefail
 game=${1:?usage: failures_test.sh GAME CASE}
 case_name=${2:?usage: failures_test.sh GAME CASE}
@@ -34,6 +36,9 @@ font_config() {
 CONF
   export FONTCONFIG_FILE="$work/fonts.conf"
 }
+
+max_rss_mib=""              # the bound on the peak memory, the look-up's included
+signal_while_looking_up=""  # sent once the game waits for its font look-up
 
 case "$case_name" in
   no_display)
@@ -76,6 +81,23 @@ case "$case_name" in
     start_x 8
     expected="cannot create the renderer"
     ;;
+  endless_font_config)
+    # fontconfig reads a configuration of /dev/zero for ever: the look-up is
+    # given up after its time, its memory bounded meanwhile.
+    start_x 24
+    export FONTCONFIG_FILE=/dev/zero
+    expected="no usable font: fontconfig gave no answer within 10 s"
+    max_rss_mib=512
+    ;;
+  font_config_never_answers)
+    # A configuration that includes a fifo nobody writes: the look-up waits
+    # for ever, and SIGTERM meanwhile ends the game with its one line.
+    start_x 24
+    mkfifo "$work/never"
+    font_config "<include>$work/never</include>"
+    expected="no usable font: the font look-up was cut short by a signal"
+    signal_while_looking_up=TERM
+    ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
@@ -83,9 +105,37 @@ esac
 # of its own and fail the case. The one leak of a system library under SDL is
 # suppressed by name (tests/lsan.supp).
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
-timeout --kill-after=5 20 "$game" >"$work/out" 2>"$work/err" </dev/null
+# The game runs under a small watcher that sends the signal, gives up after
+# 20 s (status 124) and reads the peak memory of the game and of the
+# processes it waited for.
+python3 - "$work" "$signal_while_looking_up" "$game" <<'WATCH'
+import os, resource, signal, subprocess, sys, time
+work, signal_name, game = sys.argv[1:]
+with open(f"{work}/out", "wb") as out, open(f"{work}/err", "wb") as err:
+    process = subprocess.Popen([game], stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+if signal_name:
+    # The look-up runs in a child of the game's own.
+    children = f"/proc/{process.pid}/task/{process.pid}/children"
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline and process.poll() is None:
+        with open(children) as listing:
+            if listing.read().strip():
+                break
+        time.sleep(0.05)
+    process.send_signal(getattr(signal, "SIG" + signal_name))
+try:
+    status = process.wait(timeout=20)
+except subprocess.TimeoutExpired:
+    process.kill()
+    process.wait()
+    status = 124
+with open(f"{work}/peak", "w") as peak:
+    peak.write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024))
+sys.exit(128 - status if status < 0 else status)
+WATCH
 status=$?
 lines=$(wc -l <"$work/err")
+peak_mib=$(cat "$work/peak")
 
 fail() {
   echo "FAIL ($case_name): $1"
@@ -100,4 +150,5 @@ fail() {
 [[ -s "$work/out" ]] && fail "wrote to stdout"
 [[ $lines -eq 1 ]] || fail "$lines lines on stderr, not 1"
 grep -qF -- "$expected" "$work/err" || fail "stderr does not name '$expected'"
-echo "ok ($case_name, exit status $status): $(cat "$work/err")"
+[[ -z $max_rss_mib || $peak_mib -lt $max_rss_mib ]] || fail "peak memory $peak_mib MiB, over $max_rss_mib MiB"
+echo "ok ($case_name, exit status $status, peak $peak_mib MiB): $(cat "$work/err")"

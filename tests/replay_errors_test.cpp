@@ -506,6 +506,7 @@ enum class Waits {
     opening_trace_fifo,       // opening a trace fifo that has no reader
     opening_scenario_fifo,    // opening a scenario fifo that has no writer
     reading_scenario_fifo,    // reading a scenario fifo whose writer wrote a part and waits
+    looking_up_face,          // waiting for a font look-up whose configuration waits on a fifo
 };
 
 struct StopCase {
@@ -529,6 +530,7 @@ const StopCase STOPS[] = {
     {"InterruptOpeningTraceFifo", Waits::opening_trace_fifo, {SIGINT}, 130, 0, "--trace"},
     {"TerminateOpeningScenarioFifo", Waits::opening_scenario_fifo, {SIGTERM}, 143, 0, "file"},
     {"InterruptReadingScenarioFifo", Waits::reading_scenario_fifo, {SIGINT}, 130, 0, "file"},
+    {"InterruptLookingUpTheFace", Waits::looking_up_face, {SIGINT}, 130, 0, "frames[0]"},
     // A second signal, of either kind, ends the tool at once, by that signal.
     {"InterruptThenTerminate", Waits::playing, {SIGINT, SIGTERM}, 0, SIGTERM, ""},
     {"InterruptTwice", Waits::playing, {SIGINT, SIGINT}, 0, SIGINT, ""},
@@ -545,6 +547,7 @@ struct BoundCase {
     std::string what;
     bool lines_before;  // whether whole lines come before the bound
     long max_rss_mib;
+    std::vector<std::string> environment = {};
 };
 
 const BoundCase BOUNDS[] = {
@@ -555,6 +558,10 @@ const BoundCase BOUNDS[] = {
     // A file-size limit is a failed write like any other, not SIGXFSZ.
     {"StdoutOverFileSizeLimit", R"({"frames": [{"repeat": 3000}]})", {"--fsize=65536"},
      "standard output", "File too large", true, 256},
+    // fontconfig reads a configuration of /dev/zero for ever: the look-up is
+    // given up after its time, its memory bounded meanwhile.
+    {"FontconfigReadsForever", ONE_FRAME, {}, "platform", "fontconfig gave no answer within 10 s",
+     false, 512, {"FONTCONFIG_FILE=/dev/zero"}},
 };
 
 std::string replace_all(std::string text, std::string_view from, const std::string& to) {
@@ -957,6 +964,16 @@ TEST_P(ReplayStops, WithOneLineAndTheirStatus) {
         file = fifo;
         there = [](pid_t pid) { return blocked_in(pid, SYS_openat); };
         break;
+    case Waits::looking_up_face: {
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        const fs::path config = folder.dir / "fonts.conf";
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><include>" << fifo
+                              << "</include></fontconfig>\n";
+        how.environment = {"FONTCONFIG_FILE=" + config.string()};
+        // The tool has started the look-up's process and waits for its answer.
+        there = [](pid_t pid) { return blocked_in(pid, SYS_poll) || blocked_in(pid, SYS_ppoll); };
+        break;
+    }
     case Waits::reading_scenario_fifo: {
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
         const int writer = ends.add(::open(fifo.c_str(), O_RDWR | O_CLOEXEC));
@@ -1020,7 +1037,8 @@ TEST_P(ReplayBounds, EndWithOneLineAndWholeLines) {
     const auto before = snapshot(folder.dir);
 
     struct rusage usage {};
-    const std::optional<int> status = finish(launch({folder.expand(PLAIN), -1, -1, c.limits}, folder), &usage);
+    const std::optional<int> status =
+        finish(launch({folder.expand(PLAIN), -1, -1, c.limits, c.environment}, folder), &usage);
     ASSERT_TRUE(status) << "still running after 60 s";
     ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 2);

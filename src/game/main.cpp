@@ -174,8 +174,10 @@ namespace {
 // and unmade in reverse at shutdown.
 struct Session {
     const platform::Platform layer{platform::Backend::window};
-    platform::Frame screen = open_game_window();
+    // The face is looked up before the window opens, so that a look-up that
+    // takes its time (or fails) leaves no black window on the screen.
     const Fonts fonts = init_fonts();
+    platform::Frame screen = open_game_window();
     platform::Random random = platform::random_from_entropy();
     const platform::TickClock ticks{};
     Game game;

@@ -133,6 +133,12 @@ int run(int argc, char** argv) {
     } catch (const replay::ScenarioError& error) {
         return report(file, error.where, error.what());
     } catch (const platform::Error& error) {
+        // The layer gives up a wait that a signal cut short (the font
+        // look-up): the run was stopped.
+        if (const int signal = replay::stop_signal()) {
+            const replay::Stopped stop("frames[0]", signal);
+            return report(file, stop.where, stop.what(), 128 + signal);
+        }
         return report(file, "platform", error.what());
     } catch (const std::bad_alloc&) {
         return report(file, "run", "out of memory");
