@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 """The checked-in icon files are what the icon tool makes from the game's
 icon rectangles today: the SVG text exactly, each PNG pixel for pixel (read
-here, so that another PNG encoder's bytes do not matter).
+here, so that another PNG encoder's bytes do not matter), and the Windows
+.ico: its pictures at 16, 32, 48 and 256 pixels, the bitmaps byte for byte
+and the PNG pixel for pixel.
 
     icons_current_test.py MAKE_ICONS CHECKED_IN_DIR
 
@@ -17,14 +19,17 @@ import tempfile
 import zlib
 
 SIZES = (48, 64, 128, 256)
+ICO_SIZES = (16, 32, 48, 256)
 NAME = "brelvane-shooter"
 
 
-def png_pixels(path):
+def png_pixels(path, data=None):
     """(width, height, rows of RGBA bytes) of an 8-bit, non-interlaced RGB or
-    RGBA PNG, the kinds an icon tool writes."""
-    with open(path, "rb") as image:
-        data = image.read()
+    RGBA PNG, the kinds an icon tool writes: the file at `path`, or `data`
+    (named by `path`)."""
+    if data is None:
+        with open(path, "rb") as image:
+            data = image.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(f"{path} is not a PNG file")
     at, idat, header = 8, b"", None
@@ -65,6 +70,25 @@ def png_pixels(path):
     return width, height, rows
 
 
+def ico_pictures(path):
+    """{size: picture} of an .ico, each picture as something comparable: a
+    PNG's pixels, a bitmap's bytes."""
+    with open(path, "rb") as icon:
+        data = icon.read()
+    reserved, kind, count = struct.unpack_from("<HHH", data)
+    if (reserved, kind) != (0, 1):
+        raise ValueError(f"{path} is not an icon file")
+    pictures = {}
+    for i in range(count):
+        width, height, _, _, _, _, length, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        size = width or 256
+        if (height or 256) != size:
+            raise ValueError(f"{path}: picture {i} is not square")
+        body = data[offset:offset + length]
+        pictures[size] = png_pixels(f"{path}[{size}]", body) if body[:4] == b"\x89PNG" else body
+    return pictures
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -82,11 +106,16 @@ def main():
             made, kept = (png_pixels(os.path.join(d, png)) for d in (fresh, checked_in))
             if made[:2] != (size, size) or made != kept:
                 stale.append(png)
+        ico = f"{NAME}.ico"
+        made, kept = (ico_pictures(os.path.join(d, ico)) for d in (fresh, checked_in))
+        if tuple(sorted(made)) != ICO_SIZES or made != kept:
+            stale.append(ico)
     if stale:
         print("FAIL: not what the icon tool makes now (run bash tools/make-icons.sh): " +
               ", ".join(stale))
         return 1
-    print(f"PASS: the SVG and the {len(SIZES)} PNGs match the icon rectangles")
+    print(f"PASS: the SVG, the {len(SIZES)} PNGs and the .ico's {len(ICO_SIZES)} pictures match "
+          "the icon rectangles")
     return 0
 
 

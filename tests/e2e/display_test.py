@@ -32,40 +32,9 @@ import sys
 import time
 
 from xsession import (BLACK, BLUE, RED, SUBSTRUCTURE_MASK, WHITE, YELLOW, Failure, Game,
-                      NoPixel, Pixels, SomePixel, XServer, expect_quick_exit, keycode_of,
-                      need_tools, poll, press_keys_together, script_main, send_client_message)
-
-
-class WindowManager:
-    """evilwm on the server: small, and it honours full-screen requests
-    (_NET_WM_STATE_FULLSCREEN). No border, so a window's frame is the window.
-    Xvfb has no core fonts but the cursor font, and evilwm needs one."""
-
-    def __init__(self, server):
-        self.server = server
-        self.process = None
-
-    def __enter__(self):
-        need_tools("evilwm", "xprop")
-        self.process = subprocess.Popen(["evilwm", "-bw", "0", "-fn", "cursor"],
-                                        env=self.server.env(), stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE, text=True)
-
-        def ready():
-            if self.process.poll() is not None:
-                raise Failure(f"evilwm exited with {self.process.returncode}: "
-                              f"{self.process.stderr.read().strip()}")
-            out = self.server.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-            return "window id" in out
-        poll("the window manager to start", 10.0, ready, 0.05)
-        return self
-
-    def __exit__(self, *exc):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=5)
-        self.process.stderr.close()
-        return False
+                      NoPixel, Pixels, SomePixel, WindowManager, XServer, expect_quick_exit,
+                      keycode_of, need_tools, poll, press_keys_together, script_main,
+                      send_client_message)
 
 
 def ask_window_manager_full_screen(display_name, window, on):

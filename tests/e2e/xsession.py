@@ -13,6 +13,7 @@ fails with a message that names what it waited for.
 import ctypes
 import ctypes.util
 import os
+import select
 import shutil
 import signal
 import struct
@@ -152,24 +153,34 @@ class XServer:
 
 
 class Game:
-    """One run of the game binary on a given X server."""
+    """One run of the game binary on a given X server. `command` runs it
+    another way (the Windows build under Wine: the command line, the folder
+    to start in, the variables to add); `started` is when it was started and
+    `mapped` when its window showed (time.monotonic() readings)."""
 
-    def __init__(self, server, binary):
+    def __init__(self, server, binary, command=None, cwd=None, extra_env=None):
         self.server = server
         self.binary = binary
+        self.command = command or [binary]
+        self.cwd = cwd
+        self.extra_env = extra_env or {}
         self.process = None
         self.window = None
+        self.started = self.mapped = None
 
     def __enter__(self):
         need_tools("xdotool", "xwininfo", "xwd")
-        self.process = subprocess.Popen([self.binary], env=self.game_env(),
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(self.command, env=self.game_env(), cwd=self.cwd,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         text=True, preexec_fn=_die_with_parent)
         self.window = poll("the game's window to be mapped", 20.0, self._find_window, 0.05)
+        self.mapped = time.monotonic()
         return self
 
     def game_env(self):
         env = self.server.env()
+        env.update(self.extra_env)
         # In a sanitizer build LeakSanitizer stays on, so a leak in the game's
         # own code fails the run at exit. The one leak of a system library
         # under SDL (libdbus keeps the read buffer of the D-Bus connection
@@ -262,6 +273,38 @@ class Game:
                 raise Failure("; ".join(wrong))
             return image
         return poll(what, timeout, probe, 0.03)
+
+
+class WindowManager:
+    """evilwm on the server: small, and it honours full-screen requests
+    (_NET_WM_STATE_FULLSCREEN). No border, so a window's frame is the window.
+    Xvfb has no core fonts but the cursor font, and evilwm needs one."""
+
+    def __init__(self, server):
+        self.server = server
+        self.process = None
+
+    def __enter__(self):
+        need_tools("evilwm", "xprop")
+        self.process = subprocess.Popen(["evilwm", "-bw", "0", "-fn", "cursor"],
+                                        env=self.server.env(), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE, text=True)
+
+        def ready():
+            if self.process.poll() is not None:
+                raise Failure(f"evilwm exited with {self.process.returncode}: "
+                              f"{self.process.stderr.read().strip()}")
+            out = self.server.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+            return "window id" in out
+        poll("the window manager to start", 10.0, ready, 0.05)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=5)
+        self.process.stderr.close()
+        return False
 
 
 # -- screenshots ----------------------------------------------------------
@@ -501,6 +544,72 @@ def send_delete_window(display_name, window):
     command for it (its windowkill cuts the client off instead)."""
     send_client_message(display_name, window, b"WM_PROTOCOLS",
                         [b"WM_DELETE_WINDOW", 0])  # 0: CurrentTime
+
+
+# -- when a window's pixels change: its frames, as the X server sees them ---
+
+DAMAGE_REPORT_RAW_RECTANGLES = 0
+DAMAGE_NOTIFY = 0
+FRAME_GAP = 0.002  # drawing less than 2 ms apart belongs to one frame
+
+
+def frame_times(display_name, window, seconds):
+    """The moments (time.monotonic() readings) at which the window was drawn
+    in the next `seconds`, one for each frame presented: the X DAMAGE
+    extension reports every drawing into it, whoever the client is (the
+    game's own X connection, or Wine's), and drawing that comes less than
+    FRAME_GAP apart is one present."""
+    xlib = _xlib()
+    xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    xlib.XPending.argtypes = [ctypes.c_void_p]
+    xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+    damage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
+    damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+    damage.XDamageCreate.restype = ctypes.c_ulong
+    damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    damage.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        raise Failure(f"cannot open display {display_name} to watch the frames")
+    try:
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not damage.XDamageQueryExtension(display, ctypes.byref(event_base),
+                                            ctypes.byref(error_base)):
+            raise Failure("the X server has no DAMAGE extension")
+        watch = damage.XDamageCreate(display, window, DAMAGE_REPORT_RAW_RECTANGLES)
+        xlib.XFlush(display)
+        drawn, event = [], _XEvent()
+        end = time.monotonic() + seconds
+        while True:
+            while xlib.XPending(display):
+                xlib.XNextEvent(display, ctypes.byref(event))
+                if event.xclient.type == event_base.value + DAMAGE_NOTIFY:
+                    drawn.append(time.monotonic())
+            left = end - time.monotonic()
+            if left <= 0:
+                break
+            select.select([xlib.XConnectionNumber(display)], [], [], left)
+        damage.XDamageDestroy(display, watch)
+    finally:
+        xlib.XCloseDisplay(display)
+    frames = []
+    for moment in drawn:
+        if not frames or moment - frames[-1][-1] >= FRAME_GAP:
+            frames.append([moment])
+        else:
+            frames[-1].append(moment)
+    return [frame[0] for frame in frames]
+
+
+def pacing(times):
+    """(frames a second, median interval, 99th-percentile interval) of a
+    list of frame moments; intervals in seconds."""
+    gaps = sorted(b - a for a, b in zip(times, times[1:]))
+    if len(gaps) < 10:
+        raise Failure(f"only {len(times)} frames were drawn to time")
+    rate = len(gaps) / (times[-1] - times[0])
+    return rate, gaps[len(gaps) // 2], gaps[min(len(gaps) - 1, (len(gaps) * 99) // 100)]
 
 
 # -- what every test script does with the game it runs ----------------------
