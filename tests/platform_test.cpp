@@ -559,4 +559,88 @@ TEST(FrameLimiter, SleepsToTheNextDeadlineAndStartsAfreshAfterALateFrame) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// The frame schedule, for loops that are called back (a browser's animation
+// callbacks), on scripted callback times.
+
+constexpr std::int64_t SECOND_NS = 1'000'000'000;
+
+struct CallbackCase {
+    const char* what;
+    int callbacks_per_second;
+    std::int64_t jitter_ns;  // odd callbacks this much late, even ones early
+    int frames;              // in callbacks for just under two seconds
+    std::vector<int> gaps;   // callbacks from one frame to the next
+};
+
+const CallbackCase CALLBACK_CASES[] = {
+    {"60 Hz display: a frame at every callback", 60, 0, 120, {1}},
+    {"60 Hz display with 3 ms of jitter: still every callback", 60, 3'000'000, 120, {1}},
+    {"120 Hz display: every second callback", 120, 0, 120, {2}},
+    {"120 Hz display with 2 ms of jitter: every second callback", 120, 2'000'000, 120, {2}},
+    {"144 Hz display: two or three callbacks apart", 144, 0, 120, {2, 3}},
+    {"unbounded, every millisecond: 16 or 17 apart", 1000, 0, 120, {16, 17}},
+    {"unbounded, every 0.1 ms: 166 or 167 apart", 10'000, 0, 120, {166, 167}},
+    {"a 30 Hz display, slower than the game: every callback, never two at once", 30, 0, 60, {1}},
+};
+
+TEST(FrameSchedule, RunsSixtyFramesASecondWhateverTheCallbackRate) {
+    constexpr std::int64_t start = 5 * SECOND_NS;
+    for (const CallbackCase& c : CALLBACK_CASES) {
+        SCOPED_TRACE(c.what);
+        platform::FrameSchedule schedule(60, start);
+        // Up to 1.99 s, so that no frame falls in the early margin at the end.
+        std::vector<int> frame_callbacks;
+        for (int i = 0; i * SECOND_NS / c.callbacks_per_second < 1'990'000'000; ++i) {
+            const std::int64_t jitter = i == 0 ? 0 : i % 2 == 1 ? c.jitter_ns : -c.jitter_ns;
+            const std::int64_t now = start + i * SECOND_NS / c.callbacks_per_second + jitter;
+            if (schedule.due(now)) frame_callbacks.push_back(i);
+        }
+        EXPECT_EQ(static_cast<int>(frame_callbacks.size()), c.frames);
+        ASSERT_FALSE(frame_callbacks.empty());
+        EXPECT_EQ(frame_callbacks.front(), 0) << "the first callback runs the first frame";
+        // From the second frame on: that one may come up to the early margin
+        // before its deadline, as every later one then does too.
+        std::vector<int> gaps;
+        for (std::size_t f = 2; f < frame_callbacks.size(); ++f) {
+            const int gap = frame_callbacks[f] - frame_callbacks[f - 1];
+            if (std::find(gaps.begin(), gaps.end(), gap) == gaps.end()) gaps.push_back(gap);
+        }
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_EQ(gaps, c.gaps);
+    }
+}
+
+struct LateCallback {
+    const char* what;
+    std::int64_t at_us;  // from the start
+    bool due;
+};
+
+// At 60 frames a second the deadlines are 16,666 us apart, and a callback
+// counts as on time from 4,166 us before one.
+const LateCallback LATE_CALLBACKS[] = {
+    {"the first callback: the first frame", 0, true},
+    {"on time", 16'667, true},
+    {"late by 11 ms, before the next deadline: runs, and the schedule is kept", 44'333, true},
+    {"the schedule kept: the next deadline is still 50 ms", 45'000, false},
+    {"early by 4 ms, within the margin: runs, for 50 ms", 46'000, true},
+    {"late by 16 ms, just short of the next deadline: runs, the schedule kept", 82'667, true},
+    {"so the next frame is at its deadline, not a period after the late one", 83'334, true},
+    {"late by 40 ms, past the next deadline too: runs once, and starts afresh", 140'000, true},
+    {"no catching up right after it", 143'000, false},
+    {"nor before a period from the late frame, less the margin", 152'000, false},
+    {"a fresh deadline, a period after the late frame", 156'667, true},
+    {"and on from there", 173'000, true},
+};
+
+TEST(FrameSchedule, KeepsItsScheduleAfterALittleLateAndStartsAfreshAfterVeryLate) {
+    constexpr std::int64_t start = 5 * SECOND_NS;
+    platform::FrameSchedule schedule(60, start);
+    for (const LateCallback& c : LATE_CALLBACKS) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(schedule.due(start + c.at_us * 1000), c.due);
+    }
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 # Builds everything and runs every test: the README's install recipe as a
 # user builds it (g++ and clang++), the Debian package as Debian builds it
 # and its checks (tools/package-check.sh), a normal build
-# with the tests and benchmarks, the same tests under AddressSanitizer and
+# with the tests and benchmarks, the web build and its tests
+# (tools/web-test.sh), the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and short fuzz runs. Every build here treats a
 # compiler warning as an error (BRELVANE_WERROR); a user's build never does.
 set -euo pipefail
@@ -46,6 +47,8 @@ bash tools/package-check.sh
 
 echo "== tests =="
 build_and_test build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVANE_BENCH=ON
+echo "== the web build (emscripten): replays under node, the site in headless chromium =="
+bash tools/web-test.sh build/test/tools/brelvane-replay
 echo "== tests under ASan + UBSan =="
 build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DBRELVANE_SANITIZE=ON
 echo "== short fuzz runs (clang, libFuzzer + ASan + UBSan) =="

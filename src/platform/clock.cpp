@@ -21,4 +21,17 @@ void FrameLimiter::wait() {
     deadline_ns_ = target;
 }
 
+FrameSchedule::FrameSchedule(int fps, std::int64_t start_ns)
+    : period_ns_(1'000'000'000 / fps), deadline_ns_(start_ns) {}
+
+bool FrameSchedule::due(std::int64_t now_ns) {
+    const std::int64_t early_ns = period_ns_ / 4;
+    if (now_ns < deadline_ns_ - early_ns) return false;
+    deadline_ns_ += period_ns_;
+    // Past the next deadline as well: as the native limiter does, a fresh
+    // schedule from now rather than a hurried frame to catch up.
+    if (now_ns >= deadline_ns_) deadline_ns_ = now_ns + period_ns_;
+    return true;
+}
+
 }  // namespace platform

@@ -234,7 +234,7 @@ std::vector<Event> poll_events();
 KeySnapshot sample_keys();
 
 // ---------------------------------------------------------------------------
-// Clock (clock.cpp): the tick count and the frame limiter.
+// Clock (clock.cpp): the tick count, the frame limiter and the frame schedule.
 
 // Milliseconds since initialisation.
 std::uint64_t tick_count();
@@ -291,6 +291,26 @@ private:
     LimiterClock* clock_;
     std::int64_t period_ns_;
     std::int64_t deadline_ns_ = 0;
+};
+
+// The same absolute schedule where the loop is called back instead of
+// sleeping (a browser's animation callbacks: at the display's rate, 60, 120
+// or 144 a second, or unbounded): a frame is due when its deadline, one
+// period after the previous one, has come, and then the deadline moves on by
+// a period. A callback up to a quarter period early counts as on time, so a
+// display at the game's rate runs a frame at every callback despite jitter;
+// the schedule stays absolute, so the average rate is exact however often the
+// callbacks come. A frame so late that the next deadline has passed too starts
+// a fresh deadline from now instead of hurrying the frames after it.
+class FrameSchedule {
+public:
+    FrameSchedule(int fps, std::int64_t start_ns);
+    // Whether a frame runs at `now_ns`; if so, the next deadline is set.
+    bool due(std::int64_t now_ns);
+
+private:
+    std::int64_t period_ns_;
+    std::int64_t deadline_ns_;
 };
 
 // ---------------------------------------------------------------------------

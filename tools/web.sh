@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the game for a browser: a static folder, build/web/site/, that any
+# web server can serve (index.html, the game's .js, .wasm and .data, and the
+# licence texts of everything in it).
+#   tools/web.sh              build the site
+#   tools/web.sh --serve      build it, then serve it on 127.0.0.1 (the
+#                             address is printed; BRELVANE_WEB_PORT, default
+#                             8000, picks the port)
+#   tools/web.sh --replay     also build the replay tool for node (the tests'
+#                             trace comparison), in build/web
+#   tools/web.sh --werror     compiler warnings are errors (the test command)
+# Everything comes from Debian: emscripten, the libraries' source packages
+# (tools/port-libs.sh web, built once into ~/.cache/brelvane-shooter) and the
+# DejaVu font.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+serve=no replay=OFF werror=OFF
+for arg in "$@"; do
+  case "$arg" in
+    --serve) serve=yes ;;
+    --replay) replay=ON ;;
+    --werror) werror=ON ;;
+    *) echo "usage: $0 [--serve] [--replay] [--werror]" >&2; exit 2 ;;
+  esac
+done
+
+packages=(emscripten cmake make pkg-config fonts-dejavu-core python3)
+[[ $replay == ON ]] && packages+=(nlohmann-json3-dev)
+bash tools/deps.sh packages "${packages[@]}"
+prefix=$(bash tools/port-libs.sh web)
+
+# Debian's emcc runs on the machine's node, which may be one from outside
+# Debian that does not look for Debian's acorn.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+export PKG_CONFIG_PATH=
+build=build/web
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" \
+  -DBRELVANE_TESTS=OFF -DBRELVANE_TOOLS="$replay" -DBRELVANE_WERROR="$werror" >/dev/null
+targets=(brelvane-shooter)
+[[ $replay == ON ]] && targets+=(brelvane-replay)
+cmake --build "$build" -j"${BRELVANE_JOBS:-$(nproc)}" --target "${targets[@]}"
+
+site=$build/site
+rm -rf "$site"
+mkdir -p "$site/licences"
+cp web/index.html "$site/"
+cp packaging/icons/hicolor/48x48/apps/brelvane-shooter.png "$site/icon.png"
+cp "$build"/brelvane-shooter.{js,wasm,data} "$site/"
+cp LICENSE "$site/licences/brelvane-shooter.txt"
+for library in libsdl2 libsdl2-ttf freetype harfbuzz; do
+  cp "$prefix/../licences/$library.copyright" "$site/licences/$library.txt"
+done
+cp /usr/share/doc/fonts-dejavu-core/copyright "$site/licences/fonts-dejavu-core.txt"
+# The C and C++ runtimes and the page's JavaScript glue are emscripten's.
+cp /usr/share/doc/emscripten/copyright "$site/licences/emscripten.txt"
+echo "web.sh: the site is in $site ($(du -sh "$site" | cut -f1))"
+
+if [[ $serve == yes ]]; then
+  port=${BRELVANE_WEB_PORT:-8000}
+  echo "web.sh: serving it at http://127.0.0.1:$port/ (Ctrl+C stops)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+fi
