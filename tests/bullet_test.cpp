@@ -66,6 +66,8 @@ TEST_P(FlightTest, LeavesInItsUpdate) {
     EXPECT_EQ(updates, c.removed_in);
 }
 
+void PrintTo(const FlightCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, FlightTest, ::testing::ValuesIn(FLIGHT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,6 +111,8 @@ TEST_P(EdgeTest, GoesOnlyWhenWhollyPastTheEdge) {
     game::update_player_bullets(frame, bullets);
     EXPECT_EQ(bullets.size(), c.kept_after_second ? 1u : 0u);
 }
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, EdgeTest, ::testing::ValuesIn(EDGE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -182,6 +186,8 @@ TEST_P(EnemyBulletTest, FallsByTypeAndLeavesBelow600) {
         EXPECT_EQ(bullets[0].type, c.before.type);
     }
 }
+
+void PrintTo(const EnemyBulletCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, EnemyBulletTest, ::testing::ValuesIn(ENEMY_BULLET_CASES),
                          [](const auto& info) { return std::string(info.param.name); });

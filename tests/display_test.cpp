@@ -61,6 +61,8 @@ TEST_P(FitFrameTest, KeepsTheShapeCentredInTheDrawable) {
     EXPECT_EQ(platform::fit_frame(800, 600, c.drawable_w, c.drawable_h), c.expected);
 }
 
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, FitFrameTest, ::testing::ValuesIn(FIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -93,6 +95,8 @@ TEST_P(NearestSourceTest, ShowsThePixelUnderTheCentre) {
     const NearestCase& c = GetParam();
     EXPECT_EQ(platform::nearest_source(c.i, c.source, c.target), c.expected);
 }
+
+void PrintTo(const NearestCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, NearestSourceTest, ::testing::ValuesIn(NEAREST_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -134,6 +138,8 @@ TEST_P(NearestSpreadTest, EveryFramePixelShowsEvenly) {
         EXPECT_LE(count, c.most) << "frame pixel " << source;
     }
 }
+
+void PrintTo(const SpreadCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, NearestSpreadTest, ::testing::ValuesIn(SPREAD_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -433,6 +439,8 @@ TEST_P(WindowEventTest, KeepsFocusLossAndTakesTheWindowsKeys) {
     }
     EXPECT_EQ(platform::poll_events(), c.expected);
 }
+
+void PrintTo(const WindowEventCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowEventTest, ::testing::ValuesIn(WINDOW_EVENT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });

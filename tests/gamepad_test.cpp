@@ -15,6 +15,7 @@
 #include "platform/gamepad.hpp"
 #include "platform/hooks.hpp"
 #include "platform/virtual_pad.hpp"
+#include "support/dispatch.hpp"
 #include "support/headless.hpp"
 
 namespace {
@@ -222,46 +223,16 @@ using game::GameState;
 using game::shop_state;
 using support::Driver;
 using support::key_down;
-
-struct Obs {
-    GameState state;
-    int level;
-    int score;
-    std::size_t bullets;
-    int amulets;
-    int hp;
-    bool running;
-    friend bool operator==(const Obs&, const Obs&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Obs& o) {
-    return out << "{" << game::state_name(o.state) << " level " << o.level << " score " << o.score
-               << " bullets " << o.bullets << " amulets " << o.amulets << " hp " << o.hp
-               << " running " << o.running << "}";
-}
-
-constexpr GameState STATES[] = {GameState::level_select, GameState::playing,
-                                 GameState::shop_open, GameState::game_over};
-
-// Real frames into `state`, then a score of 60 and one amulet, so that a buy
-// or an amulet shows.
-void enter(Driver& d, GameState state) {
-    support::play_into(d, state);
-    d.game.score_num = 60;
-    shop_state.amulet_num = 1;
-    ASSERT_EQ(game::current_state(d.game), state);
-}
-
-Obs same(GameState s) {
-    return {s, s == GameState::level_select ? 0 : 1, 60, 0, 1, s == GameState::game_over ? 0 : 1,
-            true};
-}
-Obs started(int level) { return {GameState::playing, level, 0, 0, 0, 1, true}; }
-Obs fired() { Obs o = same(GameState::playing); o.bullets = 1; return o; }
-Obs bought() { Obs o = same(GameState::shop_open); o.score = 10; o.amulets = 2; return o; }
-Obs amulet_used() { Obs o = same(GameState::playing); o.amulets = 0; o.hp = 2; return o; }
-Obs ended(GameState s) { Obs o = same(s); o.running = false; return o; }
-Obs back_to_select() { return {GameState::level_select, 0, 60, 0, 0, 1, true}; }
+using support::Obs;
+using support::STATES;
+// What a press leaves, as the key table has it.
+using support::same;
+using support::started;
+using support::fired;
+using support::bought;
+using support::amulet_used;
+using support::ended;
+using support::back_to_select;
 
 struct ButtonRow {
     const char* name;
@@ -289,28 +260,20 @@ class PadButtonInStateTest : public ::testing::TestWithParam<std::tuple<ButtonRo
 TEST_P(PadButtonInStateTest, ActsAsItsRowSays) {
     const auto& [row, state_index] = GetParam();
     Driver d;
-    enter(d, STATES[state_index]);
+    ASSERT_EQ(support::enter(d, STATES[state_index]), STATES[state_index]);
     Gamepads pads{game::pad_mapping()};
     std::vector<Event> events;
     pads.handle({PadEvent::Kind::connected, 1}, events);
     pads.handle({PadEvent::Kind::button_down, 1, row.button}, events);
-    const GameState drawn = d.frame(1048, {}, events);
-    const Obs got{drawn,
-                  d.game.current_level_num,
-                  d.game.score_num,
-                  d.game.player_bullets_list.size(),
-                  shop_state.amulet_num,
-                  shop_state.hp_num,
-                  d.game.running};
-    EXPECT_EQ(got, row.expected[state_index]);
+    const GameState drawn = d.frame(support::TEST_FRAME_TIME, {}, events);
+    EXPECT_EQ(support::observe(d, drawn), row.expected[state_index]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PadButtonInStateTest,
     ::testing::Combine(::testing::ValuesIn(BUTTON_ROWS), ::testing::Range(0, 4)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_in_" +
-               std::string(game::state_name(STATES[std::get<1>(info.param)]));
+        return support::in_state(std::get<0>(info.param).name, std::get<1>(info.param));
     });
 
 // ---------------------------------------------------------------------------

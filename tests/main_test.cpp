@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/hooks.hpp"
+#include "support/dispatch.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 
@@ -21,7 +22,18 @@ using game::GameState;
 using game::shop_state;
 using platform::Event;
 using platform::KeyCode;
+using support::back_to_select;
+using support::bought;
 using support::Driver;
+using support::ended;
+using support::fired;
+using support::Obs;
+using support::same;
+using support::started;
+using support::STATES;
+using support::TEST_FRAME_TIME;
+using support::turned;
+using support::amulet_used;
 using support::key_down;
 using support::BLACK;
 using support::GREEN;
@@ -30,90 +42,10 @@ using support::WHITE;
 using game::EnemyType;
 namespace keys = platform::keys;
 
-// The part of the state that the key dispatch can change.
-struct Obs {
-    GameState state;
-    int level;
-    int score;
-    Direction dir;
-    std::size_t bullets;
-    int amulets;
-    int hp;
-    bool running;
-    friend bool operator==(const Obs&, const Obs&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Obs& o) {
-    return out << "{" << game::state_name(o.state) << " level " << o.level << " score " << o.score
-               << " dir " << game::direction_name(o.dir) << " bullets " << o.bullets
-               << " amulets " << o.amulets << " hp " << o.hp << " running " << o.running << "}";
-}
-
-Obs observe(const Driver& driver, GameState returned) {
-    return {returned,
-            driver.game.current_level_num,
-            driver.game.score_num,
-            driver.game.game_player.current_dir,
-            driver.game.player_bullets_list.size(),
-            shop_state.amulet_num,
-            shop_state.hp_num,
-            driver.game.running};
-}
-
 // The times of support::play_into's frames that start the level and set up
 // the shop or the last hit.
 constexpr std::uint64_t LEVEL_START_TIME = 1016;
 constexpr std::uint64_t SETUP_DONE_TIME = 1032;
-constexpr std::uint64_t TEST_FRAME_TIME = 1048;
-
-// Plays real frames into `state`, then marks the variables so that any change
-// by the tested key shows: a score of 60, one amulet, fire direction "down".
-void enter(Driver& driver, GameState state) {
-    support::play_into(driver, state);
-    driver.game.score_num = 60;
-    shop_state.amulet_num = 1;
-    driver.game.game_player.current_dir = Direction::down;
-    ASSERT_EQ(game::current_state(driver.game), state);
-}
-
-constexpr GameState STATES[] = {GameState::level_select, GameState::playing,
-                                 GameState::shop_open, GameState::game_over};
-
-Obs same(GameState s) {
-    return {s, s == GameState::level_select ? 0 : 1, 60, Direction::down, 0, 1,
-            s == GameState::game_over ? 0 : 1, true};
-}
-Obs started(int level) { return {GameState::playing, level, 0, Direction::up, 0, 0, 1, true}; }
-Obs ended(GameState s) {
-    Obs o = same(s);
-    o.running = false;
-    return o;
-}
-Obs turned(Direction dir) {
-    Obs o = same(GameState::playing);
-    o.dir = dir;
-    return o;
-}
-Obs fired() {
-    Obs o = same(GameState::playing);
-    o.bullets = 1;
-    return o;
-}
-Obs amulet_used() {
-    Obs o = same(GameState::playing);
-    o.amulets = 0;
-    o.hp = 2;
-    return o;
-}
-Obs bought() {
-    Obs o = same(GameState::shop_open);
-    o.score = 10;
-    o.amulets = 2;
-    return o;
-}
-Obs back_to_select() {
-    return {GameState::level_select, 0, 60, Direction::down, 0, 0, 1, true};
-}
 
 struct KeyRow {
     const char* name;
@@ -140,12 +72,14 @@ const KeyRow KEY_ROWS[] = {
     {"Q", 'q', {same(GameState::level_select), same(GameState::playing), same(GameState::shop_open), same(GameState::game_over)}},
 };
 
+void PrintTo(const KeyRow& row, std::ostream* out) { *out << row.name; }
+
 class KeyInStateTest : public ::testing::TestWithParam<std::tuple<KeyRow, int>> {};
 
 TEST_P(KeyInStateTest, DispatchesAsTheStateTableSays) {
     const auto& [row, state_index] = GetParam();
     Driver driver;
-    enter(driver, STATES[state_index]);
+    ASSERT_EQ(enter(driver, STATES[state_index]), STATES[state_index]);
     const GameState drawn = driver.frame(TEST_FRAME_TIME, {}, {key_down(row.key)});
     EXPECT_EQ(observe(driver, drawn), row.expected[state_index]);
     EXPECT_EQ(game::current_state(driver.game), drawn);
@@ -154,9 +88,20 @@ TEST_P(KeyInStateTest, DispatchesAsTheStateTableSays) {
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyInStateTest, ::testing::Combine(::testing::ValuesIn(KEY_ROWS), ::testing::Range(0, 4)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_in_" +
-               std::string(game::state_name(STATES[std::get<1>(info.param)]));
+        return support::in_state(std::get<0>(info.param).name, std::get<1>(info.param));
     });
+
+// A failing case names its input: events and frames print as their keys.
+TEST(Printers, ShowEventsFramesAndRowsByTheirKeys) {
+    EXPECT_EQ(::testing::PrintToString(key_down(keys::SPACE)), "Space");
+    EXPECT_EQ(::testing::PrintToString(support::quit_event()), "quit");
+    const game::FrameInput input{1048,
+                                 {{keys::W, keys::UP}},
+                                 {key_down(keys::NUM_1), support::quit_event()}};
+    EXPECT_EQ(::testing::PrintToString(input), "{t 1048, held [W, Up], events [1, quit]}");
+    EXPECT_EQ(::testing::PrintToString(game::action_row(game::Action::buy)), "buy (B)");
+    EXPECT_EQ(::testing::PrintToString(KEY_ROWS[0]), "Num1");
+}
 
 // A new action of the game's table cannot go without its row above.
 TEST(KeyTable, HasARowForEveryActionOfAKeyDown) {
@@ -210,7 +155,7 @@ class EventOrderTest : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(EventOrderTest, EachEventSeesTheStateTheEarlierOnesLeft) {
     const OrderCase& c = GetParam();
     Driver driver;
-    enter(driver, c.from);
+    EXPECT_EQ(enter(driver, c.from), c.from);
     std::vector<Event> events;
     for (KeyCode key : c.pressed) events.push_back(key_down(key));
     platform::KeySnapshot held{c.held};
@@ -221,6 +166,8 @@ TEST_P(EventOrderTest, EachEventSeesTheStateTheEarlierOnesLeft) {
     EXPECT_EQ(observe(driver, drawn), c.expected);
     EXPECT_EQ(driver.game.player_bullets_list, c.bullets);
 }
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, EventOrderTest, ::testing::ValuesIn(ORDER_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -255,7 +202,7 @@ struct Played {
 // One driver at a time: the shop state is the process's own, shared by all.
 Played play_last_frame(const EndCase& c, bool stop_first) {
     Driver driver;
-    enter(driver, c.from);
+    EXPECT_EQ(enter(driver, c.from), c.from);
     std::vector<Event> events;
     if (stop_first) events.push_back(c.window_closed ? support::quit_event() : key_down(keys::ESCAPE));
     events.push_back(key_down(c.later));
@@ -278,6 +225,8 @@ TEST_P(EndOfLoopTest, FinishesTheFrameThenStops) {
     EXPECT_EQ(ending.obs, expected);
     EXPECT_TRUE(ending.pixels == twin.pixels);
 }
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, EndOfLoopTest, ::testing::ValuesIn(END_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -308,6 +257,8 @@ struct LevelStartCase {
     int level;
     std::uint64_t spawn_interval;
 };
+
+void PrintTo(const LevelStartCase& c, std::ostream* out) { *out << "level " << c.level; }
 
 class LevelStartTest : public ::testing::TestWithParam<LevelStartCase> {};
 
@@ -344,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelStartTest,
 
 TEST(LevelStart, KeepsTheTimeOfTheLastHit) {
     Driver driver;
-    enter(driver, GameState::game_over);
+    EXPECT_EQ(enter(driver, GameState::game_over), GameState::game_over);
     ASSERT_EQ(driver.game.hit_happened, SETUP_DONE_TIME);
     // Leftovers of the game that ended, and a moved ship, all cleared at the start.
     driver.game.player_bullets_list.push_back({10, 10, 1, 0});
@@ -366,7 +317,7 @@ TEST(LevelStart, KeepsTheTimeOfTheLastHit) {
 
 TEST(ShopOpen, FreezesTheFieldWhileTheTimersRunOn) {
     Driver driver;
-    enter(driver, GameState::playing);
+    EXPECT_EQ(enter(driver, GameState::playing), GameState::playing);
     driver.game.player_bullets_list.push_back({200, 300, 0, -1});
     driver.game.enemy_bullets_list.push_back({600.0, 100.0, game::EnemyType::blue});
     driver.game.enemies_list.push_back({60, 50.0, game::EnemyType::white, 1});

@@ -17,7 +17,7 @@ if ! grep -q 'game::run_frame\|replay::' <<<"$symbols"; then
   echo "no_test_hooks_test.sh: $binary has no symbol table to read" >&2
   exit 1
 fi
-hooks='platform::(Frame::)?(pixels?|set_text_cache|key_from_name|key_name|inject_key_down|inject_event|controllers_running)\(|platform::VirtualPad|platform::WindowProbe|CanvasOf|\b(SDL_PushEvent|SDL_GetKeyFromName|SDL_GetKeyName|SDL_JoystickAttachVirtual)\b'
+hooks='platform::(Frame::)?(pixels?|surface_pixels|set_text_cache|key_from_name|key_name|inject_key_down|inject_event|controllers_running)\(|platform::VirtualPad|platform::WindowProbe|CanvasOf|\b(SDL_PushEvent|SDL_GetKeyFromName|SDL_GetKeyName|SDL_JoystickAttachVirtual)\b'
 found=$(grep -E "$hooks" <<<"$symbols" | sed 's/^[0-9a-f]* *[A-Za-z] //' | sort -u || true)
 if $expect_hooks; then
   [[ -n $found ]] && exit 0

@@ -72,6 +72,8 @@ TEST_P(PixelSpanTest, FloorsBothEdges) {
     EXPECT_EQ(span.size, c.count);
 }
 
+void PrintTo(const SpanCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, PixelSpanTest, ::testing::ValuesIn(SPAN_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,6 +111,8 @@ TEST_P(FillRectTest, CoversExactlyTheRoundedPixels) {
     const int h = std::max(c.bottom - c.top, 0);
     EXPECT_EQ(support::box_mismatches(frame, WHITE, c.left, c.top, w, h, 4), 0);
 }
+
+void PrintTo(const FillCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, FillRectTest, ::testing::ValuesIn(FILL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -170,6 +174,8 @@ TEST_P(PanelTest, BlendsBlackOverTheFrame) {
         EXPECT_EQ(platform::pixel(frame, px, py), c.under) << px << "," << py;
     }
 }
+
+void PrintTo(const PanelCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, PanelTest, ::testing::ValuesIn(PANEL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -280,6 +286,8 @@ TEST_P(EventTranslationTest, KeepsQuitAndFirstPressesInOrder) {
     // Taken off the queue: a second call has nothing left.
     EXPECT_TRUE(platform::poll_events().empty());
 }
+
+void PrintTo(const EventCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, EventTranslationTest, ::testing::ValuesIn(EVENT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -419,6 +427,8 @@ TEST_P(WeightedChoiceTest, FollowsTheWeightsAndNeverPicksZero) {
         }
     }
 }
+
+void PrintTo(const WeightCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, WeightedChoiceTest, ::testing::ValuesIn(WEIGHT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });

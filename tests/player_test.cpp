@@ -64,6 +64,8 @@ TEST_P(EdgeTest, FullStepsUntilPastTheEdgeThenHolds) {
     EXPECT_EQ(start + c.frames * c.step, c.extreme);
 }
 
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, EdgeTest, ::testing::ValuesIn(EDGE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -107,6 +109,8 @@ TEST_P(OppositeKeysTest, StepsAsTheOrderedTestsGive) {
     EXPECT_EQ(player.x, c.x2);
     EXPECT_EQ(player.y, c.y2);
 }
+
+void PrintTo(const OppositeCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, OppositeKeysTest, ::testing::ValuesIn(OPPOSITE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -186,6 +190,8 @@ TEST_P(FireTest, SpawnsAtTheEdgeAndIsFirstDrawnOneStepOn) {
         EXPECT_TRUE(support::all_black(frame));
     }
 }
+
+void PrintTo(const FireCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, FireTest, ::testing::ValuesIn(FIRE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -87,6 +87,8 @@ TEST_P(DecodeTest, ReadsOneFrame) {
 
 const auto key_down = support::key_down;
 
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeTest,
     testing::Values(

@@ -362,8 +362,7 @@ struct GoldenText {
     int y;
 };
 
-const game::Font& font_of(FontRole role) {
-    const game::Fonts& fonts = support::fonts();
+const game::Font& role_of(const game::Fonts& fonts, FontRole role) {
     switch (role) {
     case FontRole::title_font: return fonts.title_font;
     case FontRole::font: return fonts.font;
@@ -372,6 +371,8 @@ const game::Font& font_of(FontRole role) {
     }
     return fonts.tiny_font;
 }
+
+const game::Font& font_of(FontRole role) { return role_of(support::fonts(), role); }
 
 Box place(const GoldenText& t, int w, int h) {
     switch (t.place) {
@@ -657,16 +658,6 @@ const game::Fonts& dejavu_fonts() {
     support::layer();
     static const game::Fonts fonts = game::init_fonts(DEJAVU_SANS_BOLD);
     return fonts;
-}
-
-const game::Font& role_of(const game::Fonts& fonts, FontRole role) {
-    switch (role) {
-    case FontRole::title_font: return fonts.title_font;
-    case FontRole::font: return fonts.font;
-    case FontRole::small_font: return fonts.small_font;
-    case FontRole::tiny_font: return fonts.tiny_font;
-    }
-    return fonts.tiny_font;
 }
 
 void PrintTo(const DejaVuRole& c, std::ostream* out) { *out << c.name; }

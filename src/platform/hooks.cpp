@@ -42,8 +42,22 @@ Color pixel(const Frame& frame, int x, int y) {
     return color;
 }
 
+std::vector<std::uint32_t> surface_pixels(const Frame& frame) {
+    const SDL_Surface* surface = readable(frame).surface.get();
+    const int width = frame.width();
+    // The offscreen surface is always ARGB8888, so a row is already 0xAARRGGBB.
+    std::vector<std::uint32_t> all(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(frame.height()));
+    for (int y = 0; y < frame.height(); ++y) {
+        std::memcpy(all.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                    static_cast<std::size_t>(width) * 4);
+    }
+    return all;
+}
+
 std::vector<std::uint32_t> pixels(const Frame& frame) {
-    std::vector<std::uint32_t> all = frame.surface_pixels();
+    std::vector<std::uint32_t> all = surface_pixels(frame);
     for (std::uint32_t& value : all) value &= 0xFFFFFF;
     return all;
 }

@@ -25,6 +25,10 @@ constexpr KeyCode KEYPAD_1 = scancode_key(89);
 // 0xRRGGBB, row by row.
 Color pixel(const Frame& frame, int x, int y);
 std::vector<std::uint32_t> pixels(const Frame& frame);
+// Every pixel as the offscreen surface holds it, 0xAARRGGBB, row by row.
+// Blending text leaves some alpha below 255; the replay tool's PNG captures
+// keep it, so that they are the surface exactly.
+std::vector<std::uint32_t> surface_pixels(const Frame& frame);
 
 // The frame's text cache on or off; either way it starts empty. With it off,
 // every text is rendered anew, which is what the cache must be the same as.

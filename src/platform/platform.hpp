@@ -120,10 +120,6 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // Every pixel as the offscreen surface holds it, 0xAARRGGBB, row by row.
-    // Blending text leaves some alpha below 255; the replay tool's PNG
-    // captures keep it, so that they are the surface exactly.
-    std::vector<std::uint32_t> surface_pixels() const;
 
 private:
     friend struct detail::CanvasOf;

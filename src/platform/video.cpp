@@ -158,18 +158,4 @@ void Frame::set_icon(const Frame& picture) {
     SDL_SetWindowIcon(canvas_->window.get(), picture.canvas_->surface.get());
 }
 
-std::vector<std::uint32_t> Frame::surface_pixels() const {
-    if (!canvas_->surface) throw Error("only an offscreen frame can be read");
-    SDL_RenderFlush(canvas_->renderer.get());
-    // The offscreen surface is always ARGB8888, so a row is already 0xAARRGGBB.
-    const SDL_Surface* surface = canvas_->surface.get();
-    std::vector<std::uint32_t> all(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    for (int y = 0; y < height_; ++y) {
-        std::memcpy(all.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
-                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
-                    static_cast<std::size_t>(width_) * 4);
-    }
-    return all;
-}
-
 }  // namespace platform

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "support/frame_stream.hpp"
-#include "platform/hooks.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -98,21 +97,6 @@ std::uint64_t read_step(ByteSource& source, int kind) {
     }
 }
 
-std::string describe(const std::vector<platform::Event>& events) {
-    std::ostringstream out;
-    out << '[';
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (i != 0) out << ", ";
-        if (events[i].kind == platform::Event::Kind::quit) {
-            out << "quit";
-        } else {
-            out << platform::key_name(events[i].key);
-        }
-    }
-    out << ']';
-    return out.str();
-}
-
 }  // namespace
 
 FrameBytes read_frame(ByteSource& source) {
@@ -159,8 +143,9 @@ PlayReport play(ByteSource& source, std::uint64_t max_frames, std::uint64_t seed
         if (std::string fault = checker.check(game, updated, frame.events, now); !fault.empty()) {
             std::ostringstream out;
             out << "frame " << report.frames << " of run " << report.runs << " (time " << now
-                << " ms, events " << describe(frame.events) << ", state "
-                << game::state_name(updated) << "): " << fault;
+                << " ms, events ";
+            platform::PrintTo(frame.events, &out);
+            out << ", state " << game::state_name(updated) << "): " << fault;
             report.violation = out.str();
             return report;
         }

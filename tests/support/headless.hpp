@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/main.hpp"
+#include "support/printers.hpp"
 #include "platform/hooks.hpp"
 
 namespace support {

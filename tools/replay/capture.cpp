@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/hooks.hpp"
+
 namespace replay {
 
 namespace {
@@ -59,7 +61,7 @@ struct FreeStream {
 
 std::string encode_png(const platform::Frame& frame) {
     // A copy of the offscreen surface, alpha and all, in its own format.
-    std::vector<std::uint32_t> pixels = frame.surface_pixels();
+    std::vector<std::uint32_t> pixels = platform::surface_pixels(frame);
     const std::unique_ptr<SDL_Surface, FreeSurface> surface(SDL_CreateRGBSurfaceWithFormatFrom(
         pixels.data(), frame.width(), frame.height(), 32, frame.width() * 4, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) throw platform::Error(std::string("cannot make a picture of the frame: ") + SDL_GetError());

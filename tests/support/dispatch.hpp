@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// What one key or controller button does in each of the four states: the
+// part of the state that the key dispatch can change, as one record, and the
+// records the design's key table expects. The key table (main_test) and the
+// controller's button table (gamepad_test) both judge by these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "support/headless.hpp"
+
+namespace support {
+
+struct Obs {
+    game::GameState state;
+    int level;
+    int score;
+    game::Direction dir;
+    std::size_t bullets;
+    int amulets;
+    int hp;
+    bool running;
+    friend bool operator==(const Obs&, const Obs&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Obs& o);
+
+// The observation after a frame that returned `returned`.
+Obs observe(const Driver& driver, game::GameState returned);
+
+constexpr game::GameState STATES[] = {game::GameState::level_select, game::GameState::playing,
+                                      game::GameState::shop_open, game::GameState::game_over};
+
+// The time of the frame that presses the key under test, after `enter`.
+constexpr std::uint64_t TEST_FRAME_TIME = 1048;
+
+// Plays real frames into `state`, then marks the variables so that any change
+// by the tested key shows: a score of 60, one amulet, fire direction "down".
+// Returns the state reached.
+game::GameState enter(Driver& driver, game::GameState state);
+
+// Nothing changed in `s`; level `level` started; the game quit in `s`; the
+// fire direction turned; one bullet fired; an amulet used; one bought; back to
+// level select from game over.
+Obs same(game::GameState s);
+Obs started(int level);
+Obs ended(game::GameState s);
+Obs turned(game::Direction dir);
+Obs fired();
+Obs amulet_used();
+Obs bought();
+Obs back_to_select();
+
+// "A_in_playing": a table row's name and the state's, for a case's name.
+std::string in_state(const char* name, int state_index);
+
+}  // namespace support
