@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/icon.hpp"
+#include "platform/hooks.hpp"
 #include "platform/platform.hpp"
 #include "replay/capture.hpp"
 
@@ -65,7 +66,7 @@ void put_u32(std::string& out, std::uint32_t value) {
 // opaque.
 std::string ico_bitmap(const platform::Frame& frame) {
     const int size = frame.width();
-    const std::vector<std::uint32_t> pixels = frame.surface_pixels();
+    const std::vector<std::uint32_t> pixels = platform::surface_pixels(frame);
     const std::size_t mask_row = static_cast<std::size_t>((size + 31) / 32) * 4;
     std::string out;
     put_u32(out, 40);  // BITMAPINFOHEADER
