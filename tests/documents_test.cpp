@@ -121,6 +121,17 @@ TEST(DocumentedKeys, ManPageListsEveryKeyOnce) {
     EXPECT_EQ(listed, expected_keys());
 }
 
+// The Windows zip's README.txt: "1, 2, 3 (main row)   level select: ...",
+// the keys before a gap of spaces, or alone on their line.
+TEST(DocumentedKeys, WindowsReadmeListsEveryKeyOnce) {
+    std::multiset<std::string> listed;
+    for (const std::string& line : section(lines_of(read("packaging/windows/README.txt")), "----", "A game")) {
+        if (line.empty() || line[0] == ' ') continue;
+        for (const std::string& name : names_in(line.substr(0, line.find("   ")))) listed.insert(name);
+    }
+    EXPECT_EQ(listed, expected_keys());
+}
+
 TEST(DocumentedKeys, MetainfoListsEveryKeyOnce) {
     const std::string metainfo = "packaging/org.brelvane_shooter.BrelvaneShooter.metainfo.xml";
     std::multiset<std::string> listed;

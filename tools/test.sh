@@ -4,7 +4,8 @@
 # user builds it (g++ and clang++), the Debian package as Debian builds it
 # and its checks (tools/package-check.sh), a normal build
 # with the tests and benchmarks, the web build and its tests
-# (tools/web-test.sh), the same tests under AddressSanitizer and
+# (tools/web-test.sh), the Windows zip (tools/windows.sh) tested under
+# Wine, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and short fuzz runs. Every build here treats a
 # compiler warning as an error (BRELVANE_WERROR); a user's build never does.
 set -euo pipefail
@@ -49,6 +50,11 @@ echo "== tests =="
 build_and_test build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVANE_BENCH=ON
 echo "== the web build (emscripten): replays under node, the site in headless chromium =="
 bash tools/web-test.sh build/test/tools/brelvane-replay
+echo "== the Windows build (tools/windows.sh), run under Wine against the native build =="
+BRELVANE_WERROR=ON bash tools/windows.sh
+version=$(sed -n 's/^project(brelvane_shooter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+python3 tests/e2e/wine_test.py "build/windows/brelvane-shooter-$version-windows-x64.zip" \
+  build/test/brelvane-shooter
 echo "== tests under ASan + UBSan =="
 build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DBRELVANE_SANITIZE=ON
 echo "== short fuzz runs (clang, libFuzzer + ASan + UBSan) =="
