@@ -114,15 +114,16 @@ TEST(Decode, EveryKeyTheGameNamesCanArrive) {
     auto has = [](std::span<const platform::KeyCode> table, platform::KeyCode key) {
         return std::find(table.begin(), table.end(), key) != table.end();
     };
-    // Escape comes through the rare slot, checked by the table above.
-    for (platform::KeyCode key : {keys::SPACE, keys::NUM_1, keys::NUM_2, keys::NUM_3, keys::B,
-                                  keys::P, keys::R, keys::X, keys::UP, keys::DOWN, keys::LEFT,
-                                  keys::RIGHT, keys::KEYPAD_1, keys::W, keys::A, keys::S, keys::D}) {
-        EXPECT_TRUE(has(events, key)) << platform::key_name(key);
+    // Every action of the game's table, Escape (quit) through the rare slot,
+    // checked by the table above; and a key the game does not use.
+    for (const game::ActionRow& row : game::ACTIONS) {
+        if (row.action == game::Action::quit) continue;
+        EXPECT_TRUE(has(events, row.key)) << row.name;
+        if (row.kind == game::ActionKind::move) {
+            EXPECT_TRUE(has(held, row.key)) << row.name;
+        }
     }
-    for (platform::KeyCode key : {keys::W, keys::A, keys::S, keys::D}) {
-        EXPECT_TRUE(has(held, key)) << platform::key_name(key);
-    }
+    EXPECT_TRUE(has(events, keys::KEYPAD_1));
     EXPECT_TRUE(has(events, 'q')) << "keys the game does not name must come too";
     EXPECT_TRUE(has(held, 'q'));
 }

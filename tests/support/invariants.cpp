@@ -12,7 +12,6 @@
 namespace support {
 
 using game::Action;
-using game::ActionRow;
 using game::GameState;
 
 namespace {
@@ -164,53 +163,88 @@ struct KeyWalk {
         base.shop.shop_open = false;
     }
 
-    // The key's action by the game's table; what it does is written out here.
+    void start_level(int level, game::Millis frame_time) {
+        base.game.current_level_num = level;
+        base.game.game_active_flag = true;
+        base.game.score_num = 0;
+        reset_shop();
+        base.game.enemies_list.clear();
+        base.game.enemy_bullets_list.clear();
+        base.game.player_bullets_list.clear();
+        fired.clear();
+        base.game.enemy_spawn_timer_num = frame_time;
+        base.game.enemy_shoot_timer_num = frame_time;
+        base.game.game_player = game::Player{};
+        level_started = true;
+    }
+
+    void buy() {
+        if (base.game.score_num >= game::amulet_price &&
+            base.shop.amulet_num < game::max_amulet_hold) {
+            base.game.score_num -= game::amulet_price;
+            ++base.shop.amulet_num;
+            ++bought;
+        }
+    }
+
+    void use_amulet() {
+        if (base.shop.amulet_num > 0 && base.shop.hp_num < game::max_hp) {
+            --base.shop.amulet_num;
+            ++base.shop.hp_num;
+        } else if (base.shop.amulet_num == 0) {
+            --base.shop.hp_num;
+        }
+        // The last hit point spent on X ends the game there and then.
+        if (base.shop.hp_num <= 0) base.game.game_active_flag = false;
+    }
+
+    // The key's action by the game's table; what it does is written out here,
+    // one case per action, so that a new action cannot go unjudged.
     void press(platform::KeyCode key, game::Millis frame_time) {
         const std::optional<Action> action = game::action_of_key(key);
         if (!action) return;
-        const ActionRow& row = game::action_row(*action);
-        const auto level = game::level_of(*action);
-        if (base.game.current_level_num == 0 && level) {
-            base.game.current_level_num = *level;
-            base.game.game_active_flag = true;
-            base.game.score_num = 0;
-            reset_shop();
-            base.game.enemies_list.clear();
-            base.game.enemy_bullets_list.clear();
-            base.game.player_bullets_list.clear();
-            fired.clear();
-            base.game.enemy_spawn_timer_num = frame_time;
-            base.game.enemy_shoot_timer_num = frame_time;
-            base.game.game_player = game::Player{};
-            level_started = true;
-        } else if (base.game.current_level_num != 0 && row.kind == game::ActionKind::turn &&
-                   playing()) {
-            base.game.game_player.current_dir = row.direction;
-        } else if (*action == Action::back && !base.game.game_active_flag &&
-                   base.game.current_level_num != 0) {
-            base.game.current_level_num = 0;
-            reset_shop();
-            returned_to_select = true;
-        } else if (*action == Action::fire && playing()) {
-            fired.push_back(fired_from(base.game.game_player, base.game.game_player.current_dir));
-        } else if (*action == Action::shop && base.game.game_active_flag) {
-            base.shop.shop_open = !base.shop.shop_open;
-        } else if (*action == Action::buy && base.shop.shop_open) {
-            if (base.game.score_num >= game::amulet_price &&
-                base.shop.amulet_num < game::max_amulet_hold) {
-                base.game.score_num -= game::amulet_price;
-                ++base.shop.amulet_num;
-                ++bought;
+        const bool on_level = base.game.current_level_num != 0;
+        switch (*action) {
+        case Action::level_1:
+        case Action::level_2:
+        case Action::level_3:
+            if (!on_level) start_level(*game::level_of(*action), frame_time);
+            break;
+        case Action::turn_up:
+        case Action::turn_down:
+        case Action::turn_left:
+        case Action::turn_right:
+            if (on_level && playing()) {
+                base.game.game_player.current_dir = game::action_row(*action).direction;
             }
-        } else if (*action == Action::use_amulet && playing()) {
-            if (base.shop.amulet_num > 0 && base.shop.hp_num < game::max_hp) {
-                --base.shop.amulet_num;
-                ++base.shop.hp_num;
-            } else if (base.shop.amulet_num == 0) {
-                --base.shop.hp_num;
+            break;
+        case Action::back:
+            if (!base.game.game_active_flag && on_level) {
+                base.game.current_level_num = 0;
+                reset_shop();
+                returned_to_select = true;
             }
-            // The last hit point spent on X ends the game there and then.
-            if (base.shop.hp_num <= 0) base.game.game_active_flag = false;
+            break;
+        case Action::fire:
+            if (playing()) {
+                const game::Player& ship = base.game.game_player;
+                fired.push_back(fired_from(ship, ship.current_dir));
+            }
+            break;
+        case Action::shop:
+            if (base.game.game_active_flag) base.shop.shop_open = !base.shop.shop_open;
+            break;
+        case Action::buy:
+            if (base.shop.shop_open) buy();
+            break;
+        case Action::use_amulet:
+            if (playing()) use_amulet();
+            break;
+        case Action::quit:  // ends the loop after the frame; nothing of the state changes
+        case Action::move_up:
+        case Action::move_down:
+        case Action::move_left:
+        case Action::move_right: break;  // held keys: the update's move, judged there
         }
     }
 };
