@@ -7,7 +7,8 @@
 # signal that ends it while it waits.
 #   tests/failures_test.sh GAME CASE
 # CASE is one of: no_display, unserved_x_display, unserved_wayland_display,
-# no_font, unreadable_font, no_renderer, endless_font_config,
+# wayland_without_runtime_dir, x_display_refuses_authorisation, no_font,
+# unreadable_font, no_renderer, endless_font_config,
 # font_config_never_answers.
 set -uo pipefail
 game=${1:?usage: failures_test.sh GAME CASE}
@@ -51,10 +52,29 @@ case "$case_name" in
     unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
     if [[ $case_name == unserved_x_display ]]; then
       export DISPLAY=:987
+      expected="no display available: cannot open display :987 (nothing answers there)"
     else
       export WAYLAND_DISPLAY=brelvane-nowhere-987 XDG_RUNTIME_DIR="$work"
+      expected="no display available: cannot open Wayland display 'brelvane-nowhere-987' (nothing answers there)"
     fi
-    expected="no display available"
+    ;;
+  wayland_without_runtime_dir)
+    # libwayland says on a line of its own that XDG_RUNTIME_DIR is missing;
+    # the game's one line gives its reason instead.
+    unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER XDG_RUNTIME_DIR
+    export WAYLAND_DISPLAY=brelvane-nowhere-987
+    expected="no display available: cannot open Wayland display 'brelvane-nowhere-987' (XDG_RUNTIME_DIR"
+    ;;
+  x_display_refuses_authorisation)
+    # A server that lets in only the holders of its cookie, and a game that
+    # has none (as under sudo, su or ssh): Xlib's own two lines stay off the
+    # terminal, and the one line names the display and the reason.
+    unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+    : >"$work/cookies"
+    xauth -q -f "$work/cookies" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    start_private_x "$work" 24 1024x768 "$work/cookies" || exit 1
+    export XAUTHORITY=/dev/null
+    expected="no display available: cannot open display $DISPLAY (authorisation refused; check XAUTHORITY)"
     ;;
   no_font)
     # fontconfig knows no font directory at all.
@@ -88,6 +108,12 @@ case "$case_name" in
     export FONTCONFIG_FILE=/dev/zero
     expected="no usable font: fontconfig gave no answer within 10 s"
     max_rss_mib=512
+    # A sanitizer's allocator takes address space by the gigabyte: the
+    # memory bound ends the look-up first, and memory costs more.
+    if readelf -d "$game" | grep -q 'NEEDED.*libasan'; then
+      expected="no usable font: the font look-up ended"
+      max_rss_mib=2048
+    fi
     ;;
   font_config_never_answers)
     # A configuration that includes a fifo nobody writes: the look-up waits

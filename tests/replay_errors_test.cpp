@@ -537,8 +537,23 @@ const StopCase STOPS[] = {
     {"TerminateThenInterrupt", Waits::playing, {SIGTERM, SIGINT}, 0, SIGINT, ""},
 };
 
+// Under AddressSanitizer memory costs several times as much, and address
+// space cannot be limited.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 // Runs that end at a bound: exit status 2 and one line, standard output
-// holding whole lines only, the peak memory under `max_rss_mib`.
+// holding whole lines only, the peak memory under `max_rss_mib` (four times
+// that under a sanitizer).
 struct BoundCase {
     const char* name;
     std::string scenario;
@@ -559,8 +574,12 @@ const BoundCase BOUNDS[] = {
     {"StdoutOverFileSizeLimit", R"({"frames": [{"repeat": 3000}]})", {"--fsize=65536"},
      "standard output", "File too large", true, 256},
     // fontconfig reads a configuration of /dev/zero for ever: the look-up is
-    // given up after its time, its memory bounded meanwhile.
-    {"FontconfigReadsForever", ONE_FRAME, {}, "platform", "fontconfig gave no answer within 10 s",
+    // given up after its time, its memory bounded meanwhile (under a
+    // sanitizer, whose allocator takes address space by the gigabyte, the
+    // memory bound ends it first).
+    {"FontconfigReadsForever", ONE_FRAME, {}, "platform",
+     SANITIZED ? "no usable font: the font look-up ended"
+               : "no usable font: fontconfig gave no answer within 10 s",
      false, 512, {"FONTCONFIG_FILE=/dev/zero"}},
 };
 
@@ -1050,7 +1069,7 @@ TEST_P(ReplayBounds, EndWithOneLineAndWholeLines) {
     const std::string out = read_all(folder.out);
     EXPECT_EQ(out.empty(), !c.lines_before);
     EXPECT_TRUE(out.empty() || out.back() == '\n') << "a part of a line at the end";
-    EXPECT_LT(usage.ru_maxrss / 1024, c.max_rss_mib);
+    EXPECT_LT(usage.ru_maxrss / 1024, c.max_rss_mib * (SANITIZED ? 4 : 1));
     const auto after = snapshot(folder.dir);
     EXPECT_EQ(touched(before, after, {}), std::vector<std::string>{});
     EXPECT_EQ(temporaries_left(before, after), std::vector<std::string>{});
@@ -1083,18 +1102,6 @@ TEST(ReplayTraceBound, TheLineThatWouldPassItIsRefused) {
 TEST(ReplaySeed, MinusZeroIsZero) {
     EXPECT_EQ(replay::parse_scenario(R"({"seed": -0, "frames": [{}]})").seed, 0u);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 // The largest document the limits let through, read under address-space
 // limits from too little to start up to plenty: every run that starts ends

@@ -8,9 +8,8 @@
 
 namespace platform {
 
-void detail::check_display_named() {}
-
-void detail::check_display_visible() {
+void detail::open_display(Uint32 flags) {
+    if (SDL_Init(flags) != 0) fail("no display available: cannot initialise SDL video");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked != nullptr && *asked != '\0') return;
     const char* got = SDL_GetCurrentVideoDriver();

@@ -78,12 +78,13 @@ struct Texture {
     LibraryPtr<SDL_Texture, SDL_DestroyTexture> texture;
 };
 
-// The display check of the platform the game runs on (display_*.cpp): before
-// SDL's video starts, refuses when no display can be reached and steers SDL
-// to the one there is; after, refuses a driver nobody could see, unless the
-// player asked for one with SDL_VIDEODRIVER.
-void check_display_named();
-void check_display_visible();
+// Starts SDL with `flags` on the display of the platform the game runs on
+// (display_*.cpp): refuses when no display can be reached, steers SDL to the
+// one there is, keeps the window system's own complaints off the terminal
+// where it can, and refuses a driver nobody could see, unless the player
+// asked for one with SDL_VIDEODRIVER. A refusal is one Error naming the
+// display and the reason.
+void open_display(Uint32 flags);
 
 // Game controllers (input.cpp): started with the window, closed before SDL
 // shuts down.

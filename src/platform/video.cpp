@@ -29,14 +29,13 @@ Platform::Platform(Backend backend) {
     const Uint32 flags = backend == Backend::window     ? SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER
                          : backend == Backend::headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER
                                                         : 0;
-    if (backend == Backend::window) detail::check_display_named();
-    if (backend != Backend::window) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // With no subsystem, SDL_Init would still open the session bus.
-    if (flags != 0 && SDL_Init(flags) != 0) {
-        if (backend == Backend::window) fail("no display available: cannot initialise SDL video");
-        fail("cannot initialise SDL");
+    if (backend == Backend::window) {
+        detail::open_display(flags);
+    } else {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // With no subsystem, SDL_Init would still open the session bus.
+        if (flags != 0 && SDL_Init(flags) != 0) fail("cannot initialise SDL");
     }
-    if (backend == Backend::window) detail::check_display_visible();
     if (TTF_Init() != 0) {
         SDL_Quit();
         throw Error(std::string("cannot initialise SDL_ttf: ") + TTF_GetError());
