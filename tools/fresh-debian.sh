@@ -3,7 +3,7 @@
 # Proves the README's two commands on a fresh Debian root, as a new user on a
 # new machine would meet them.
 #
-#   tools/fresh-debian.sh SUITE [REPO [REV]] [--package] [--refresh] [--keep]
+#   tools/fresh-debian.sh SUITE [REPO [REV]] [--package|--windows] [--refresh] [--keep]
 #
 # SUITE is a Debian suite the machine's own apt mirror serves (bookworm,
 # trixie). The script makes a minbase root of it with debootstrap (cached
@@ -16,6 +16,9 @@
 # With --package it instead builds the Debian package there (apt-get
 # build-dep, dpkg-buildpackage), installs the .deb with apt-get into a second
 # pristine root, starts the installed game there as above and runs lintian.
+# With --windows it instead runs `bash tools/windows.sh` there: mingw-w64
+# and Wine from apt, the libraries from Debian's source packages, and the
+# zip must be made.
 # --refresh remakes the cached root; --keep leaves the root for a look.
 # It ends with a summary (versions found, time per command, result) and exits
 # non-zero when anything failed. Needs root; slow, so not part of CI.
@@ -25,7 +28,7 @@ set -eEuo pipefail
 # the file during a run of many minutes cannot change the run.
 {
 usage() {
-  echo "usage: $0 SUITE [REPO [REV]] [--package] [--refresh] [--keep]" >&2
+  echo "usage: $0 SUITE [REPO [REV]] [--package|--windows] [--refresh] [--keep]" >&2
   exit 2
 }
 
@@ -33,6 +36,7 @@ suite="" repo="" rev="" mode=readme refresh=0 keep=0
 for arg in "$@"; do
   case "$arg" in
     --package) mode=package ;;
+    --windows) mode=windows ;;
     --refresh) refresh=1 ;;
     --keep) keep=1 ;;
     -*) usage ;;
@@ -354,6 +358,9 @@ package_steps() {
 if [[ $failed -eq 0 ]]; then
   if [[ $mode == package ]]; then
     package_steps
+  elif [[ $mode == windows ]]; then
+    steps "windows.sh|BRELVANE_JOBS=${BRELVANE_JOBS:-$(nproc)} bash tools/windows.sh &&
+                      ls -l build/windows/*.zip" || true
   else
     window_check "play.sh" "$logs/play.log" "bash tools/play.sh"
     readme_test
@@ -373,6 +380,10 @@ echo "  g++ $(in_root g++ -dumpfullversion 2>/dev/null || echo -)," \
      "clang++ $(in_root clang++ -dumpversion 2>/dev/null || echo -)," \
      "cmake $(version_of cmake), SDL2 $(version_of libsdl2-dev)," \
      "SDL2_ttf $(version_of libsdl2-ttf-dev), fontconfig $(version_of libfontconfig-dev)"
+if [[ $mode == windows ]]; then
+  echo "  mingw-w64 g++ $(version_of g++-mingw-w64-x86-64-posix), wine $(version_of wine);" \
+       "built from $(in_root bash -c 'cat /root/.cache/brelvane-shooter/port-libs/windows-*/versions' 2>/dev/null | paste -sd' ')"
+fi
 printf '%s\n' "${results[@]}"
 echo "  logs: $logs"
 if [[ $failed -eq 0 ]]; then
