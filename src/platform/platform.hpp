@@ -277,7 +277,9 @@ LimiterClock& system_limiter_clock();
 // Sleeps until an absolute deadline one period after the previous one, so the
 // average rate is exact. A frame that ran late starts a fresh deadline from
 // now instead of hurrying the frames after it. Each wait reads the clock once
-// and sleeps at most once: it never spins.
+// and sleeps at most once: it never spins. (Windows' clock sleeps on a timer
+// to a millisecond short of the deadline and yields the processor for the
+// rest, clock_windows.cpp: its timers wake a tick late.)
 class FrameLimiter {
 public:
     explicit FrameLimiter(int fps, LimiterClock& clock = system_limiter_clock());
