@@ -382,7 +382,8 @@ echo "  g++ $(in_root g++ -dumpfullversion 2>/dev/null || echo -)," \
      "SDL2_ttf $(version_of libsdl2-ttf-dev), fontconfig $(version_of libfontconfig-dev)"
 if [[ $mode == windows ]]; then
   echo "  mingw-w64 g++ $(version_of g++-mingw-w64-x86-64-posix), wine $(version_of wine);" \
-       "built from $(in_root bash -c 'cat /root/.cache/brelvane-shooter/port-libs/windows-*/versions' 2>/dev/null | paste -sd' ')"
+       "built from $({ in_root bash -c 'cat /root/.cache/brelvane-shooter/port-libs/windows-*/versions' \
+                        2>/dev/null || echo nothing; } | paste -sd' ')"
 fi
 printf '%s\n' "${results[@]}"
 echo "  logs: $logs"
