@@ -15,12 +15,13 @@
 
 #include "game/settings.hpp"
 #include "game/shop.hpp"
+#include "game/state_fields.hpp"
 
 namespace {
 
-using game::ACTIONS;
 using game::ActionKind;
 using game::ActionRow;
+using game::ACTIONS;
 using platform::PadButton;
 
 std::string read(const std::string& relative) {
@@ -68,8 +69,12 @@ std::string without_brackets(const std::string& text) {
 // README's arrows stand for the arrow keys' names.
 std::vector<std::string> names_in(const std::string& text) {
     std::string plain = without_brackets(text);
-    for (const auto& [glyph, name] : {std::pair{"↑", " Up "}, {"↓", " Down "}, {"←", " Left "},
-                                      {"→", " Right "}, {",", " "}, {"\"", " "}}) {
+    for (const auto& [glyph, name] : {std::pair{"↑", " Up "},
+                                      {"↓", " Down "},
+                                      {"←", " Left "},
+                                      {"→", " Right "},
+                                      {",", " "},
+                                      {"\"", " "}}) {
         for (std::size_t at = plain.find(glyph); at != std::string::npos; at = plain.find(glyph)) {
             plain.replace(at, std::string(glyph).size(), name);
         }
@@ -86,7 +91,7 @@ std::vector<std::string> cells(const std::string& row) {
     std::vector<std::string> found;
     std::istringstream in(row);
     std::string cell;
-    std::getline(in, cell, '|');  // before the first bar
+    std::getline(in, cell, '|');                                // before the first bar
     while (std::getline(in, cell, '|')) found.push_back(cell);  // nothing after the last bar
     return found;
 }
@@ -110,7 +115,8 @@ TEST(DocumentedKeys, ReadmeListsEveryKeyOnce) {
 }
 
 TEST(DocumentedKeys, ManPageListsEveryKeyOnce) {
-    const std::vector<std::string> keys = section(lines_of(read("docs/brelvane-shooter.6")), ".SH KEYS", ".SH");
+    const std::vector<std::string> keys =
+        section(lines_of(read("docs/brelvane-shooter.6")), ".SH KEYS", ".SH");
     std::multiset<std::string> listed;
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         if (keys[i] != ".TP") continue;
@@ -125,9 +131,11 @@ TEST(DocumentedKeys, ManPageListsEveryKeyOnce) {
 // the keys before a gap of spaces, or alone on their line.
 TEST(DocumentedKeys, WindowsReadmeListsEveryKeyOnce) {
     std::multiset<std::string> listed;
-    for (const std::string& line : section(lines_of(read("packaging/windows/README.txt")), "----", "A game")) {
+    for (const std::string& line :
+         section(lines_of(read("packaging/windows/README.txt")), "----", "A game")) {
         if (line.empty() || line[0] == ' ') continue;
-        for (const std::string& name : names_in(line.substr(0, line.find("   ")))) listed.insert(name);
+        for (const std::string& name : names_in(line.substr(0, line.find("   "))))
+            listed.insert(name);
     }
     EXPECT_EQ(listed, expected_keys());
 }
@@ -135,7 +143,8 @@ TEST(DocumentedKeys, WindowsReadmeListsEveryKeyOnce) {
 TEST(DocumentedKeys, MetainfoListsEveryKeyOnce) {
     const std::string metainfo = "packaging/org.brelvane_shooter.BrelvaneShooter.metainfo.xml";
     std::multiset<std::string> listed;
-    for (const std::string& line : section(lines_of(read(metainfo)), "    <p>Keys:</p>", "    </ul>")) {
+    for (const std::string& line :
+         section(lines_of(read(metainfo)), "    <p>Keys:</p>", "    </ul>")) {
         const std::size_t open = line.find("<li>");
         const std::size_t colon = line.find(':');
         if (open == std::string::npos || colon == std::string::npos) continue;
@@ -160,14 +169,16 @@ std::vector<PadRow> readme_pad_rows() {
         if (columns.size() < 3 || columns[0].find("---") != std::string::npos) continue;
         PadRow pad;
         std::string controls = without_brackets(columns[0]);
-        for (std::size_t at = controls.find(", or "); at != std::string::npos; at = controls.find(", or ")) {
+        for (std::size_t at = controls.find(", or "); at != std::string::npos;
+             at = controls.find(", or ")) {
             controls.replace(at, 5, ", ");
         }
         std::istringstream parts(controls);
         for (std::string part; std::getline(parts, part, ',');) {
             const auto first = part.find_first_not_of(' ');
             const auto last = part.find_last_not_of(' ');
-            if (first != std::string::npos) pad.controls.push_back(part.substr(first, last - first + 1));
+            if (first != std::string::npos)
+                pad.controls.push_back(part.substr(first, last - first + 1));
         }
         pad.what = columns[2];
         rows.push_back(pad);
@@ -177,7 +188,8 @@ std::vector<PadRow> readme_pad_rows() {
 
 // The README names a key in brackets after what it does: "(Space)", "(↑ ↓ ← →)".
 bool names_key_in_brackets(const std::string& what, std::string_view key_label) {
-    for (std::size_t open = what.find('('); open != std::string::npos; open = what.find('(', open + 1)) {
+    for (std::size_t open = what.find('('); open != std::string::npos;
+         open = what.find('(', open + 1)) {
         const std::size_t close = what.find(')', open);
         if (close == std::string::npos) break;
         const std::vector<std::string> names = names_in(what.substr(open + 1, close - open - 1));
@@ -188,22 +200,24 @@ bool names_key_in_brackets(const std::string& what, std::string_view key_label) 
 
 std::string button_label(PadButton button) {
     switch (button) {
-    case PadButton::a: return "A";
-    case PadButton::b: return "B";
-    case PadButton::x: return "X";
-    case PadButton::y: return "Y";
-    case PadButton::back: return "Back";
-    case PadButton::guide: return "Guide";
-    case PadButton::start: return "Start";
-    case PadButton::right_shoulder: return "right shoulder";
-    default: return "button " + std::to_string(static_cast<int>(button));
+        case PadButton::a: return "A";
+        case PadButton::b: return "B";
+        case PadButton::x: return "X";
+        case PadButton::y: return "Y";
+        case PadButton::back: return "Back";
+        case PadButton::guide: return "Guide";
+        case PadButton::start: return "Start";
+        case PadButton::right_shoulder: return "right shoulder";
+        default: return "button " + std::to_string(static_cast<int>(button));
     }
 }
 
 // Whether some row names `control` and gives the key in its brackets.
-bool readme_gives(const std::vector<PadRow>& rows, const std::string& control, const ActionRow& row) {
+bool readme_gives(const std::vector<PadRow>& rows, const std::string& control,
+                  const ActionRow& row) {
     for (const PadRow& pad : rows) {
-        const bool named = std::find(pad.controls.begin(), pad.controls.end(), control) != pad.controls.end();
+        const bool named =
+            std::find(pad.controls.begin(), pad.controls.end(), control) != pad.controls.end();
         if (named && names_key_in_brackets(pad.what, row.key_label)) return true;
     }
     return false;
@@ -232,6 +246,42 @@ TEST(DocumentedKeys, ReadmeGivesEveryControllerControlWithItsKey) {
     }
 }
 
+// The scenario guide's set-up table and trace paragraph name every field of
+// the state, as the game's list of fields has them.
+struct FieldNames {
+    std::set<std::string>& names;
+    template <typename T>
+    void operator()(const game::FieldInfo& info, const T& member) const {
+        names.insert(std::string(info.name));
+        if constexpr (requires { member.front(); } && !std::is_same_v<T, std::string>) {
+            game::visit_fields(member.front(), *this);
+        } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string>) {
+            game::visit_fields(member, *this);
+        }
+    }
+};
+
+TEST(DocumentedState, ScenarioGuideNamesEveryField) {
+    game::Game game;
+    game.player_bullets_list.push_back({});
+    game.enemy_bullets_list.push_back({});
+    game.enemies_list.push_back({});
+    game::ShopState shop;
+    std::set<std::string> names;
+    game::visit_state(game, shop, FieldNames{names});
+    const std::vector<std::string> guide =
+        section(lines_of(read("docs/scenarios.md")), "## The file", "## Limits");
+    std::string text;
+    for (const std::string& line : guide) text += line + "\n";
+    for (const std::string& name : names) {
+        const bool named = text.find("`" + name + "`") != std::string::npos ||
+                           text.find("{" + name + ",") != std::string::npos ||
+                           text.find(" " + name + ",") != std::string::npos ||
+                           text.find(" " + name + "}") != std::string::npos;
+        EXPECT_TRUE(named) << name << " is not in docs/scenarios.md";
+    }
+}
+
 TEST(DocumentedShop, PriceAndLimitAreTheGames) {
     const std::string offer = "for " + std::to_string(game::amulet_price) + " points (at most " +
                               std::to_string(game::max_amulet_hold) + " held)";
@@ -239,6 +289,7 @@ TEST(DocumentedShop, PriceAndLimitAreTheGames) {
     EXPECT_NE(read("packaging/org.brelvane_shooter.BrelvaneShooter.metainfo.xml").find(offer),
               std::string::npos)
         << offer;
+    EXPECT_NE(read("packaging/windows/README.txt").find(offer), std::string::npos) << offer;
 }
 
 }  // namespace

@@ -38,15 +38,21 @@ const char* const FULL_SETUP = R"({"setup": {
 // walking the game's list of fields over a state with one record in each list.
 class SettablePaths {
 public:
-    SettablePaths(std::vector<std::string>& paths, std::string at) : paths_(paths), at_(std::move(at)) {}
+    SettablePaths(std::vector<std::string>& paths, std::string at)
+        : paths_(paths), at_(std::move(at)) {}
 
     template <typename T>
     void operator()(const game::FieldInfo& info, const T& member) const {
         if (info.setting == game::Setting::derived) return;
         const std::string here = at_ + "/" + std::string(info.name);
-        if constexpr (requires { member.begin(); member.end(); } && !std::is_same_v<T, std::string>) {
+        if constexpr (requires {
+                          member.begin();
+                          member.end();
+                      } &&
+                      !std::is_same_v<T, std::string>) {
             for (std::size_t i = 0; i < member.size(); ++i) {
-                game::visit_fields(member[i], SettablePaths(paths_, here + "/" + std::to_string(i)));
+                game::visit_fields(member[i],
+                                   SettablePaths(paths_, here + "/" + std::to_string(i)));
             }
         } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string>) {
             game::visit_fields(member, SettablePaths(paths_, here));
@@ -74,8 +80,8 @@ std::vector<std::string> settable_paths() {
 TEST(StateFields, EverySettableFieldComesBackInTheTrace) {
     const replay::Scenario scenario = replay::parse_scenario(FULL_SETUP);
     const replay::StartState& start = scenario.start;
-    const json trace = json::parse(replay::trace_line(0, 0, game::current_state(start.game),
-                                                      start.game, start.shop));
+    const json trace = json::parse(
+        replay::trace_line(0, 0, game::current_state(start.game), start.game, start.shop));
     const json setup = json::parse(FULL_SETUP)["setup"];
     const std::vector<std::string> paths = settable_paths();
     ASSERT_GT(paths.size(), 20u);
@@ -93,8 +99,8 @@ std::string trace_diff(const support::PrivateDir& dir, const std::string& expect
         std::ofstream(dir.path() / name) << text;
         return (dir.path() / name).string();
     };
-    const std::string command = std::string(BRELVANE_TRACE_DIFF) + " '" + write("expected", expected) +
-                                "' '" + write("actual", actual) + "'";
+    const std::string command = std::string(BRELVANE_TRACE_DIFF) + " '" +
+                                write("expected", expected) + "' '" + write("actual", actual) + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string said;
     for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) said += static_cast<char>(c);
@@ -104,18 +110,25 @@ std::string trace_diff(const support::PrivateDir& dir, const std::string& expect
 
 TEST(TraceDiff, NamesTheFrameAndTheFieldWhereTracesPart) {
     const support::PrivateDir dir("trace_diff-");
-    const std::string first = R"({"frame":1,"t":16,"shop":{"hp_num":1},"enemies_list":[]})" "\n";
+    const std::string first = R"({"frame":1,"t":16,"shop":{"hp_num":1},"enemies_list":[]})"
+                              "\n";
     const struct {
         const char* name;
         std::string actual;
         std::string said;
     } cases[] = {
         {"same", first, "exit 0"},
-        {"field", R"({"frame":1,"t":16,"shop":{"hp_num":0},"enemies_list":[]})" "\n",
+        {"field",
+         R"({"frame":1,"t":16,"shop":{"hp_num":0},"enemies_list":[]})"
+         "\n",
          "frame 1 (line 1): shop.hp_num is 0, expected 1\nexit 1"},
-        {"record", R"({"frame":1,"t":16,"shop":{"hp_num":1},"enemies_list":[{"x":3}]})" "\n",
+        {"record",
+         R"({"frame":1,"t":16,"shop":{"hp_num":1},"enemies_list":[{"x":3}]})"
+         "\n",
          "frame 1 (line 1): enemies_list has 1 records, expected 0\nexit 1"},
-        {"missing", R"({"frame":1,"t":16,"enemies_list":[]})" "\n",
+        {"missing",
+         R"({"frame":1,"t":16,"enemies_list":[]})"
+         "\n",
          "frame 1 (line 1): shop is missing\nexit 1"},
         {"longer", first + first, "the trace has 2 lines, expected 1\nexit 1"},
     };

@@ -42,7 +42,8 @@ std::optional<Difference> first_difference(const json& expected, const json& act
     if (expected.is_object() && actual.is_object()) {
         for (const auto& [name, value] : expected.items()) {
             if (!actual.contains(name)) return Difference{joined(path, name), "is missing"};
-            if (auto found = first_difference(value, actual[name], joined(path, name))) return found;
+            if (auto found = first_difference(value, actual[name], joined(path, name)))
+                return found;
         }
         for (const auto& [name, value] : actual.items()) {
             if (!expected.contains(name)) return Difference{joined(path, name), "is not expected"};
@@ -69,8 +70,8 @@ std::string describe(const std::string& expected, const std::string& actual, std
     try {
         const json want = json::parse(expected);
         const json got = json::parse(actual);
-        const std::string frame = want.contains("frame") ? "frame " + want["frame"].dump() + " (" + where + ")"
-                                                         : where;
+        const std::string frame =
+            want.contains("frame") ? "frame " + want["frame"].dump() + " (" + where + ")" : where;
         if (const auto found = first_difference(want, got, "")) {
             return frame + ": " + found->field + " " + found->what;
         }

@@ -41,16 +41,21 @@ public:
     template <typename T>
     void operator()(const FieldInfo& info, const T& member) const {
         if (found_ || info.setting == Setting::derived) return;
-        const std::string at = path_.empty() ? std::string(info.name) : path_ + "." + std::string(info.name);
+        const std::string at =
+            path_.empty() ? std::string(info.name) : path_ + "." + std::string(info.name);
         if constexpr (std::is_same_v<T, int> || std::is_same_v<T, double>) {
             if (member < info.low || member > info.high) out_of_range(at, info, member);
         } else if constexpr (std::is_same_v<T, Millis>) {
             if (member > static_cast<Millis>(info.high)) out_of_range(at, info, member);
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (member.size() > static_cast<std::size_t>(info.high)) {
-                found_ = broken(at, info.name, " of ", member.size(), " bytes, longer than ", info.high);
+                found_ =
+                    broken(at, info.name, " of ", member.size(), " bytes, longer than ", info.high);
             }
-        } else if constexpr (requires { member.begin(); member.end(); }) {
+        } else if constexpr (requires {
+                                 member.begin();
+                                 member.end();
+                             }) {
             for (std::size_t i = 0; i < member.size() && !found_; ++i) {
                 visit_fields(member[i], RangeCheck(at + "[" + std::to_string(i) + "]", found_));
             }
