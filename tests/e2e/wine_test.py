@@ -9,9 +9,9 @@ The zip: it holds one folder with every file a player needs (the .exe, the
 font, README.txt, the licences); the .exe imports only Windows' own DLLs
 and carries the game's icon (packaging/icons/brelvane-shooter.ico) as its
 resource. Under Wine: a window captioned "Brelvane Shooter", 800 x 600,
-whose level-select picture equals the native build's pixel for pixel; 1
-starts level 1; held D moves the ship 7 pixels a frame at 60 frames a
-second; P opens the shop; F11 makes the window cover the screen and gives
+with the game's icon, whose level-select picture equals the native build's
+pixel for pixel; 1 starts level 1; held D moves the ship 7 pixels a frame
+at 60 frames a second; P opens the shop; F11 makes the window cover the screen and gives
 it back; Escape exits 0. With the font removed from the unpacked folder the
 game exits non-zero with one line on stderr, and with no stderr at all it
 shows that line in a message box. It prints the start-up times and frame
@@ -42,6 +42,7 @@ from xsession import (RED, Failure, Game, Hopeless, SomePixel, WindowManager, XS
 from window_test import (GAME_OVER, LEVEL_SELECT, PLAY_AFTER_SHOP, PLAY_AT_START, SHOP, CAPTION,
                          SIZE, EnemyEndedGame, wait_in_play)
 from display_test import geometry, ship_columns, wait_geometry
+from window_icon_test import read_icon
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
 ICO = os.path.join(SOURCE, "packaging", "icons", "brelvane-shooter.ico")
@@ -151,6 +152,39 @@ def check_icon(exe, work):
     if wrong:
         raise Failure(f"the .exe's icon pictures at {wrong} px differ from {ICO}")
     print(f"icon: the .exe carries the game's icon at {', '.join(map(str, ICON_SIZES))} px")
+
+
+# The window's icon, as Wine hands it to the window manager (_NET_WM_ICON, at
+# Windows' icon size, scaled by Wine): points well inside the icon's boxes, in
+# the icon's 128 units, so that any scaling keeps their colours.
+ICON_POINTS = [
+    ("the ship", 40, 106, 0xFFFFFFFF),
+    ("the red enemy", 26, 29, 0xFFFF0000),
+    ("the blue enemy", 102, 23, 0xFF0000FF),
+    ("the pink enemy", 116, 120, 0xFFFFC0CB),
+    ("the black field", 64, 64, 0xFF000000),
+    ("the top-right corner", 127, 0, 0xFF000000),
+]
+
+
+def check_window_icon(game):
+    """The window shows the game's icon (set at start-up, as on Linux)."""
+    def read():
+        values = read_icon(game.server, game.window)
+        width, height = values[0], values[1]
+        if width != height or len(values) < 2 + width * height:
+            raise Failure(f"_NET_WM_ICON is not one square picture: {width} x {height}")
+        return width, values[2:2 + width * width]
+    size, pixels = poll("the window's _NET_WM_ICON", 10.0, read)
+    wrong = []
+    for name, x, y, colour in ICON_POINTS:
+        px, py = x * size // 128, y * size // 128
+        got = pixels[py * size + px] & 0xFFFFFFFF
+        if got != colour:
+            wrong.append(f"{name} at ({px}, {py}) is {got:#010x}, not {colour:#010x}")
+    if wrong:
+        raise Failure("the window's icon is not the game's: " + "; ".join(wrong))
+    print(f"window icon: the game's, {size} x {size} (_NET_WM_ICON)")
 
 
 # -- Wine --------------------------------------------------------------------
@@ -348,6 +382,7 @@ def wine_game(server, folder, prefix, native):
             raise Failure(f"caption is {caption!r}, not {CAPTION!r}")
         if game.size() != SIZE:
             raise Failure(f"window is {game.size()}, not {SIZE}")
+        check_window_icon(game)
         game.wait_for_picture("the level-select screen", LEVEL_SELECT)
         print(f"Wine, first start (its server starting too): window after "
               f"{(game.mapped - game.started) * 1000:.0f} ms")
