@@ -173,7 +173,7 @@ namespace {
 // Everything the executable's frames run on, made in this order at start-up
 // and unmade in reverse at shutdown.
 struct Session {
-    const platform::Platform layer{platform::Backend::window};
+    const platform::Platform layer{platform::Backend::window, APP_ID};
     // The face is looked up before the window opens, so that a look-up that
     // takes its time (or fails) leaves no black window on the screen.
     const Fonts fonts = init_fonts();

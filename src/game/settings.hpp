@@ -23,6 +23,9 @@ using Millis = std::uint64_t;
 constexpr int SCREEN_W = 800;
 constexpr int SCREEN_H = 600;
 constexpr int FPS = 60;
+// The desktop id of the menu entry (packaging/), which is also the window's
+// class: the two must match for a desktop to group the window with its entry.
+constexpr std::string_view APP_ID = "org.brelvane_shooter.BrelvaneShooter";
 
 constexpr Color WHITE{255, 255, 255};
 constexpr Color RED{255, 0, 0};

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// Only X11 and Wayland desktops match a window to its menu entry by a name
+// that SDL sets.
+void detail::name_windows(std::string_view) {}
+
 void detail::open_display(Uint32 flags) {
     if (SDL_Init(flags) != 0) fail("no display available: cannot initialise SDL video");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What "a display is there" means on a Unix desktop: X11 or Wayland, named by
-// DISPLAY or WAYLAND_DISPLAY.
+// DISPLAY or WAYLAND_DISPLAY; and the name its windows go by there.
 #include <unistd.h>
 
 #include <cstdio>
@@ -95,6 +95,18 @@ bool invisible(const std::string& driver) {
 }
 
 }  // namespace
+
+// SDL 2 names its windows after the executable unless told otherwise (X11's
+// WM_CLASS, the xdg-shell app id on Wayland): a renamed copy or a wrapper
+// would no longer match the desktop entry's StartupWMClass. A class the
+// player set in the environment wins.
+void detail::name_windows(std::string_view app_id) {
+    if (app_id.empty()) return;
+    const std::string name(app_id);
+    for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+        SDL_setenv(variable, name.c_str(), 0);
+    }
+}
 
 void detail::open_display(Uint32 flags) {
     // A driver the player asked for is theirs to judge, its messages too.

@@ -85,6 +85,10 @@ struct Texture {
 // asked for one with SDL_VIDEODRIVER. A refusal is one Error naming the
 // display and the reason.
 void open_display(Uint32 flags);
+// What desktops know the game's windows by (display_*.cpp), matched to the
+// menu entry of that desktop id; set before SDL's video starts, which reads
+// it only then.
+void name_windows(std::string_view app_id);
 
 // Game controllers (input.cpp): started with the window, closed before SDL
 // shuts down.

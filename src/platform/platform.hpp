@@ -82,8 +82,12 @@ public:
     // offscreen frames and text need (no SDL subsystem at all: no events, no
     // clock, no session-bus connection). Only `window`, the game, lets SDL
     // turn SIGINT and SIGTERM into quit events; elsewhere they keep their
-    // usual effect, since nothing would read those events.
-    explicit Platform(Backend backend);
+    // usual effect, since nothing would read those events. With `window`,
+    // every window's class (X11) and app id (Wayland) is `app_id`, whatever
+    // the executable is called, so that desktops match the window to the
+    // menu entry of that desktop id; a class set in SDL's environment
+    // variables wins.
+    explicit Platform(Backend backend, std::string_view app_id = {});
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;

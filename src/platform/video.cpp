@@ -25,11 +25,12 @@ PixelSpan pixel_span(double start, double size) {
     return {static_cast<int>(first), static_cast<int>(end - first)};
 }
 
-Platform::Platform(Backend backend) {
+Platform::Platform(Backend backend, std::string_view app_id) {
     const Uint32 flags = backend == Backend::window     ? SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER
                          : backend == Backend::headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER
                                                         : 0;
     if (backend == Backend::window) {
+        detail::name_windows(app_id);
         detail::open_display(flags);
     } else {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
