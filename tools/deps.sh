@@ -12,7 +12,7 @@
 # work it prints the exact command to run and stops.
 set -euo pipefail
 
-play_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev
+play_packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-ttf-dev
   libfontconfig-dev fontconfig fonts-dejavu-core)
 replay_packages=(nlohmann-json3-dev libsdl2-image-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils xauth libxdamage1

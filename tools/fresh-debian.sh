@@ -14,8 +14,11 @@
 #                        appear, and the game must exit 0 on Escape;
 #   bash tools/test.sh   must pass.
 # With --package it instead builds the Debian package there (apt-get
-# build-dep, dpkg-buildpackage), installs the .deb with apt-get into a second
-# pristine root, starts the installed game there as above and runs lintian.
+# build-dep, dpkg-buildpackage -S and -b, the latter running the tests),
+# checks it with that release's lintian, appstreamcli, desktop-file-validate
+# (tools/lint-package.sh) and piuparts, installs the .deb with apt-get into a
+# second pristine root, starts the installed game there as above and runs
+# the package's autopkgtests there (the null runner).
 # With --windows it instead runs `bash tools/windows.sh` there: mingw-w64
 # and Wine from apt, the libraries from Debian's source packages, and the
 # zip must be made.
@@ -332,27 +335,57 @@ steps() {
 }
 
 # The Debian package, built as a packager builds it, from its Build-Depends
-# alone; then installed into a second pristine root, where its Depends alone
-# must bring what the game needs, started there and checked by lintian.
+# alone: the source package, then the binary package, whose build runs the
+# unit and scenario tests. Then, with this release's own tools: lintian,
+# appstreamcli and desktop-file-validate (tools/lint-package.sh) and
+# piuparts in the build root; in a second pristine root, where its Depends
+# alone must bring what the game needs, the installed game started as above
+# and the package's autopkgtests (debian/tests) with the null runner.
 package_steps() {
-  local deb
+  local deb dsc build_root=$root
   if [[ ! -d "$root/root/brelvane/debian" ]]; then
     record "package" FAIL 0 "no debian/ directory at ${commit:0:12}"
     return
   fi
   steps "build-dep|apt-get build-dep -y ./" \
-        "dpkg-buildpackage|dpkg-buildpackage -us -uc -b" || return 0
-  deb=$(cd "$root/root" && ls brelvane-shooter_*.deb)
+        "dpkg-buildpackage -S|dpkg-buildpackage -us -uc -S" \
+        "dpkg-buildpackage -b|dpkg-buildpackage -us -uc -b" || return 0
+  mkdir "$root/root/package"
+  mv "$root/root/"brelvane-shooter*.{dsc,tar.xz,buildinfo,changes,deb} "$root/root/package/"
+  deb=$(cd "$root/root/package" && ls brelvane-shooter_*.deb)
+  dsc=$(cd "$root/root/package" && ls brelvane-shooter_*.dsc)
+  summarise_tests "$logs/dpkg-buildpackage--b.log"
+
+  steps "lint tools|apt-get install -y -qq --no-install-recommends lintian appstream \
+           desktop-file-utils >/dev/null" &&
+    steps "lint-package|bash tools/lint-package.sh /root/package" &&
+    grep -E 'accepted|no tags|Validation|no complaints' "$logs/lint-package.log" || true
+
+  # piuparts starts from the same pristine minbase as every root here
+  # (gzipped: Debian 12's piuparts reads no other tarball).
+  gzip -1 -c "$tarball" >"$root/root/minbase.tgz"
+  steps "piuparts|apt-get install -y -qq --no-install-recommends piuparts >/dev/null &&
+           piuparts --basetgz=/root/minbase.tgz --mirror='$mirror main' --distribution=$suite \
+             --no-upgrade-test /root/package/$deb" &&
+    grep -E '(PASS|FAIL|ERROR):' "$logs/piuparts.log" | tail -n 3 || true
+  rm -f "$root/root/minbase.tgz"
+
   root=$work/root-install
   prepare_root "$root"
-  cp "$work/root/root/$deb" "$root/root/"
-  steps "install in a new root|cd /root && apt-get update -qq && apt-get install -y ./$deb" ||
+  cp -r "$build_root/root/package" "$root/root/"
+  steps "install in a new root|cd /root && apt-get update -qq && apt-get install -y ./package/$deb" ||
     return 0
   window_check "installed game" "$logs/installed-game.log" /usr/games/brelvane-shooter
-  steps "lintian|cd /root && apt-get install -y -qq --no-install-recommends lintian >/dev/null &&
-                 lintian -I --pedantic ./$deb" || return 0
-  # lintian passes with tags too; show them.
-  grep -E '^[EWIPXO]: ' "$logs/lintian.log" | head -n 40 || true
+  steps "autopkgtest|cd /root && apt-get install -y -qq --no-install-recommends autopkgtest dpkg-dev \
+           >/dev/null && autopkgtest --output-dir=/root/autopkgtest ./package/$deb ./package/$dsc \
+           -- null" || true
+  sed -n '/@@@ summary/,$p' "$logs/autopkgtest.log"
+  root=$build_root
+}
+
+# The test count and time of ctest's run in a build log.
+summarise_tests() {  # log
+  grep -E 'tests passed|Total Test time' "$1" || true
 }
 
 if [[ $failed -eq 0 ]]; then

@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package the way Debian builds it, in a clean copy of the
 # last commit (uncommitted changes are not in it), and checks it:
-#   - dpkg-buildpackage -us -uc -b, after dpkg-checkbuilddeps;
-#   - lintian -I --pedantic on the .changes (and so on each .deb): any tag
-#     down to the pedantic ones fails the check;
-#   - appstreamcli validate --no-net on the packaged metainfo and
-#     desktop-file-validate on the packaged desktop entry;
-#   - the package's Depends names no image library (the game links none).
+#   - dpkg-buildpackage -us -uc -S (the source package), then -b (the
+#     binary package, whose build runs the headless unit and scenario
+#     tests), after dpkg-checkbuilddeps;
+#   - tools/lint-package.sh: lintian -I --pedantic on the source and the
+#     binary .changes, appstreamcli and desktop-file-validate on what the
+#     package installs, and no image library in its Depends.
 #   bash tools/package-check.sh [--install]
 # The package is left in build/package/. With --install (as root) it is also
 # installed with apt-get (dpkg -i plus its dependencies), and the command of
@@ -39,59 +39,26 @@ if ! dpkg-checkbuilddeps 2>"$work/builddeps"; then
     "or bash tools/deps.sh test" >&2
   exit 1
 fi
-echo "dpkg-buildpackage -us -uc -b (log: build/package/build.log)"
 mkdir -p "$root/build/package"
-if ! dpkg-buildpackage -us -uc -b -j"$(nproc)" >"$root/build/package/build.log" 2>&1; then
-  tail -n 30 "$root/build/package/build.log" >&2
-  echo "package-check: dpkg-buildpackage failed" >&2
-  exit 1
-fi
+rm -f "$root/build/package/"brelvane-shooter*
+for kind in S b; do
+  log=$root/build/package/build-$kind.log
+  echo "dpkg-buildpackage -us -uc -$kind (log: build/package/${log##*/})"
+  if ! dpkg-buildpackage -us -uc -"$kind" -j"$(nproc)" >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "package-check: dpkg-buildpackage -$kind failed" >&2
+    exit 1
+  fi
+done
 cd "$work"
+cp ./*.dsc ./*.tar.* ./*.buildinfo ./*.changes ./*.deb "$root/build/package/"
+bash "$root/tools/lint-package.sh" "$root/build/package"
 version=$(dpkg-parsechangelog -l brelvane-shooter/debian/changelog -S Version)
-arch=$(dpkg --print-architecture)
-deb=brelvane-shooter_${version}_${arch}.deb
-changes=brelvane-shooter_${version}_${arch}.changes
-cp ./*.deb "$changes" "$root/build/package/"
-
-failed=no
-# Lintian says on stderr that it would rather not run as root; tags go to stdout.
-lintian -I --pedantic "$changes" >"$work/lintian" 2>"$work/lintian.err" || true
-if [[ -s $work/lintian ]]; then
-  cat "$work/lintian" >&2
-  echo "package-check: lintian -I --pedantic found $(grep -cE '^[EWIPX]: ' "$work/lintian") tags" >&2
-  failed=yes
-else
-  echo "lintian -I --pedantic $changes: no tags (errors 0, warnings 0, info 0, pedantic 0)"
-fi
-if grep -v 'running with root privileges is not recommended' "$work/lintian.err" | grep -q .; then
-  cat "$work/lintian.err" >&2
-  echo "package-check: lintian could not check the package" >&2
-  failed=yes
-fi
-
-dpkg-deb -x "$deb" "$work/tree"
-app=org.brelvane_shooter.BrelvaneShooter
-if appstreamcli validate --no-net "$work/tree/usr/share/metainfo/$app.metainfo.xml" >"$work/as" 2>&1; then
-  echo "appstreamcli validate --no-net: $(tail -n 1 "$work/as")"
-else
-  cat "$work/as" >&2
-  failed=yes
-fi
-if desktop-file-validate "$work/tree/usr/share/applications/$app.desktop"; then
-  echo "desktop-file-validate $app.desktop: no complaints"
-else
-  failed=yes
-fi
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-if [[ $depends == *image* ]]; then
-  echo "package-check: the package depends on an image library: $depends" >&2
-  failed=yes
-fi
-[[ $failed == no ]] || exit 1
+deb=brelvane-shooter_${version}_$(dpkg --print-architecture).deb
 echo "build/package/$deb"
 
 if [[ $install == yes ]]; then
+  app=org.brelvane_shooter.BrelvaneShooter
   export DEBIAN_FRONTEND=noninteractive
   apt-get install -y -qq --no-install-recommends "$root/build/package/$deb" >/dev/null
   exec_line=$(sed -n 's/^Exec=//p' "/usr/share/applications/$app.desktop")

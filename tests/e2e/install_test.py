@@ -98,14 +98,25 @@ def check_tree(root, gamedir, path_dirs):
     meta = ElementTree.parse(need(f"share/metainfo/{APP_ID}.metainfo.xml")).getroot()
     found = {"id": meta.findtext("id"), "launchable": meta.findtext("launchable[@type='desktop-id']"),
              "icon": meta.findtext("icon[@type='stock']"),
-             "content_rating": meta.find("content_rating[@type='oars-1.1']") is not None}
-    wanted = {"id": APP_ID, "launchable": desktop_id, "icon": ICON_NAME, "content_rating": True}
+             "content_rating": meta.find("content_rating[@type='oars-1.1']") is not None,
+             "developer": meta.findtext("developer/name"),
+             "bugtracker": meta.findtext("url[@type='bugtracker']"),
+             "source": meta.findtext("url[@type='vcs-browser']"),
+             # The picture scales to any window: a small screen is no reason
+             # to refuse the game.
+             "display_length": (meta.findtext("recommends/display_length"),
+                                meta.find("requires") is not None)}
+    wanted = {"id": APP_ID, "launchable": desktop_id, "icon": ICON_NAME, "content_rating": True,
+              "developer": "The Brelvane Shooter developers",
+              "bugtracker": "https://brelvane-shooter.org/issues/",
+              "source": "https://brelvane-shooter.org/source/",
+              "display_length": ("600", False)}
     if found != wanted:
         raise Failure(f"metainfo says {found}, not {wanted}")
 
     fields = read_fields(need(f"share/applications/{desktop_id}"))
     for key, value in {"Type": "Application", "Icon": ICON_NAME,
-                       "Categories": "Game;ArcadeGame;"}.items():
+                       "Categories": "Game;ArcadeGame;", "StartupWMClass": APP_ID}.items():
         if fields.get(key) != value:
             raise Failure(f"{desktop_id}: {key} is {fields.get(key)!r}, not {value!r}")
     command = shlex.split(fields.get("Exec", ""))
