@@ -151,10 +151,12 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     hold_standard_descriptors();
-    memory_reserve = new char[MEMORY_RESERVE];
-    std::set_new_handler(give_up_memory_reserve);
-    replay::install_signal_handlers();
+    // Under a tight enough limit even the reserve cannot be had: that too is
+    // running out of memory, and ends as such.
     try {
+        memory_reserve = new char[MEMORY_RESERVE];
+        std::set_new_handler(give_up_memory_reserve);
+        replay::install_signal_handlers();
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
         (void)::write(2, last_words.data(), last_words.size());
