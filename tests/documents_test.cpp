@@ -290,6 +290,9 @@ TEST(DocumentedShop, PriceAndLimitAreTheGames) {
               std::string::npos)
         << offer;
     EXPECT_NE(read("packaging/windows/README.txt").find(offer), std::string::npos) << offer;
+    const std::string each = "(" + std::to_string(game::amulet_price) + " points each, at most " +
+                             std::to_string(game::max_amulet_hold) + " held)";
+    EXPECT_NE(read("docs/brelvane-shooter.6").find(each), std::string::npos) << each;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ for compiler in gcc:g++ clang:clang++; do
     -DCMAKE_CXX_COMPILER="${compiler#*:}" "$werror" >/dev/null
   cmake --build "$dir" -j"$jobs"
   check_game_links "$dir/brelvane-shooter"
-  bash tests/no_test_hooks_test.sh "$dir/brelvane-shooter"
+  bash tests/no_test_hooks_test.sh "$dir/libbrelvane_platform_hooks.a" "$dir/brelvane-shooter"
 done
 echo "== the Debian package (dpkg-buildpackage, lintian, appstreamcli, desktop-file-validate) =="
 bash tools/package-check.sh
