@@ -114,10 +114,19 @@ async function frameCount(page) {
   return page.evaluate(() => window.__frames.length);
 }
 
-// Waits until `frames` more frames have been presented.
+// Waits until `frames` more frames have been presented. A frame that changes
+// nothing is not sent to the canvas (only what changed reaches the window),
+// so on a still screen no more come: the wait then ends once that many
+// frames' time, three times over, has passed since it began and since the
+// last frame that was sent.
 async function waitFrames(page, frames) {
   const start = await frameCount(page);
-  await page.waitForFunction((n) => window.__frames.length >= n, { timeout: 10000 }, start + frames);
+  const began = await page.evaluate(() => performance.now());
+  await page.waitForFunction((n, quiet, since) => {
+    const now = performance.now();
+    const last = window.__frames.length > 0 ? window.__frames[window.__frames.length - 1].t : 0;
+    return window.__frames.length >= n || (now - since >= quiet && now - last >= quiet);
+  }, { timeout: 10000 }, start + frames, frames * 50, began);
 }
 
 // The pixels of the last presented frame, as RGBA bytes.
