@@ -119,19 +119,50 @@ update_source_lists() {
   private_apt apt-get update >/dev/null || die "apt-get update of the source lists failed (see above)"
 }
 
-# The .dsc file names of the sources apt would fetch, one a line, in the order
-# of `source_packages`: they carry the Debian versions.
-source_descriptions() {
-  private_apt apt-get source --print-uris "${source_packages[@]}" 2>/dev/null |
-    sed -n "s/^'[^']*' \([^ ]*\.dsc\) .*/\1/p"
+# The versions of a source package that the lists offer, newest first.
+source_versions() {
+  local versions=() v i j
+  mapfile -t versions < <(private_apt apt-cache showsrc --only-source "$1" 2>/dev/null |
+    sed -n 's/^Version: //p' | sort -u)
+  for ((i = 0; i < ${#versions[@]}; i++)); do
+    for ((j = i + 1; j < ${#versions[@]}; j++)); do
+      if dpkg --compare-versions "${versions[j]}" gt "${versions[i]}"; then
+        v=${versions[i]} versions[i]=${versions[j]} versions[j]=$v
+      fi
+    done
+  done
+  printf '%s\n' "${versions[@]}"
+}
+
+# The newest version of a source package whose description the mirror
+# actually serves: a mirror that is being updated, or a proxy that keeps only
+# some of it, can list a version before (or without) its files. Fetching the
+# small .dsc alone tells.
+available_version() {
+  local package=$1 version probe
+  probe=$(mktemp -d)
+  while read -r version; do
+    [[ -n $version ]] || continue
+    if (cd "$probe" && private_apt apt-get source --dsc-only --download-only "$package=$version" \
+          >/dev/null 2>&1); then
+      rm -rf "$probe"
+      echo "$version"
+      return 0
+    fi
+    say "the mirror lists $package $version but does not serve it; trying an older one"
+  done < <(source_versions "$package")
+  rm -rf "$probe"
+  return 1
 }
 
 fetch_sources() {
-  local into=$1 package
-  for package in "${source_packages[@]}"; do
+  local into=$1 i package
+  for i in "${!source_packages[@]}"; do
+    package=${source_packages[i]}
     mkdir -p "$into/$package"
-    (cd "$into/$package" && private_apt apt-get source "$package" >/dev/null 2>"$into/$package.log") ||
-      { cat "$into/$package.log" >&2; die "apt-get source $package failed"; }
+    (cd "$into/$package" && private_apt apt-get source "$package=${versions[i]}" >/dev/null \
+        2>"$into/$package.log") ||
+      { cat "$into/$package.log" >&2; die "apt-get source $package=${versions[i]} failed"; }
   done
 }
 
@@ -199,9 +230,13 @@ PC
 }
 
 update_source_lists
-mapfile -t descriptions < <(source_descriptions)
-[[ ${#descriptions[@]} -eq ${#source_packages[@]} ]] ||
-  die "apt found sources for only: ${descriptions[*]:-none} (of ${source_packages[*]})"
+versions=()
+descriptions=()
+for package in "${source_packages[@]}"; do
+  version=$(available_version "$package") || die "the mirror serves no source of $package"
+  versions+=("$version")
+  descriptions+=("${package}_$version")
+done
 
 # The key: the Debian versions, this recipe and the target's, and the compiler.
 key=$({
@@ -227,7 +262,7 @@ if [[ ! -f $built/done ]]; then
   build_library freetype "$(source_folder "$work/sources" freetype)" "$work"
   build_library harfbuzz "$(source_folder "$work/sources" harfbuzz)" "$work"
   build_library sdl2_ttf "$(source_folder "$work/sources" libsdl2-ttf)" "$work"
-  ttf_version=${descriptions[3]#*_}
+  ttf_version=${versions[3]#*:}
   write_sdl2_ttf_pkgconfig "${ttf_version%%[+-]*}"
   # The licence texts go with the libraries, for whoever ships a build.
   mkdir -p "$built/licences"

@@ -37,6 +37,13 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH=
 build=build/web
+# CMake keeps what pkg-config found: libraries rebuilt into a new prefix (a
+# new Debian version, a changed recipe) need a fresh configuration.
+if [[ -f $build/CMakeCache.txt && $(cat "$build/libraries" 2>/dev/null) != "$prefix" ]]; then
+  rm -f "$build/CMakeCache.txt"
+fi
+mkdir -p "$build"
+echo "$prefix" >"$build/libraries"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DBRELVANE_TESTS=OFF -DBRELVANE_TOOLS="$replay" -DBRELVANE_WERROR="$werror" >/dev/null
 targets=(brelvane-shooter)

@@ -7,9 +7,11 @@
 // LEVEL_SELECT_PNG is the native build's offscreen frame of the level select
 // (the replay tool's capture of docs/screens/level-select.json). Every check
 // runs twice: with the browser's animation callbacks at the display's rate,
-// and unbounded (chromium's frame-rate limit off). Each game frame is seen as
-// it is presented: the page's putImageData is wrapped before the game loads,
-// so the test reads the frames themselves, not the canvas at some moment.
+// and unbounded (chromium's frame-rate limit off). Each picture is seen as it
+// is presented: the page's putImageData is wrapped before the game loads, so
+// the test reads the frames themselves, not the canvas at some moment. A
+// frame that changes nothing presents nothing (the game sends the window
+// only what changed), so the frames are counted only while the ship moves.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
@@ -129,6 +131,22 @@ async function waitFrames(page, frames) {
   }, { timeout: 10000 }, start + frames, frames * 50, began);
 }
 
+// Waits, up to 3 s, until the last presented picture passes `test`; then
+// whether it does.
+async function pictureBecomes(page, test) {
+  for (let waited = 0; waited < 3000; waited += 50) {
+    if (test(await lastFrame(page))) return true;
+    await sleep(50);
+  }
+  return test(await lastFrame(page));
+}
+
+// What the picture is once the game has had time to answer (a few frames).
+async function settledPicture(page) {
+  await sleep(250);
+  return lastFrame(page);
+}
+
 // The pixels of the last presented frame, as RGBA bytes.
 async function lastFrame(page) {
   const b64 = await page.evaluate(() => {
@@ -167,10 +185,6 @@ const shopOpen = (frame) => countColour(frame, YELLOW, 235, 185, 265, 235) === 3
 // The shop's tip panel, where "Not Enough Points!" is written in red.
 const tipShown = (frame) => countColour(frame, RED, 250, 500, 550, 540) > 50;
 
-async function pressKey(page, key) {
-  await page.keyboard.press(key);
-  await waitFrames(page, 3);
-}
 
 // --- the checks ----------------------------------------------------------------
 
@@ -192,13 +206,48 @@ async function levelSelectMatches(page, label) {
     `${label}: the level select equals the native frame within 2 levels (${differing.length} pixels differ, by at most ${worst})`);
 }
 
-async function shipMovesSevenAFrame(page, label) {
-  await pressKey(page, '1');
+// The button, F11 and Alt+Enter each toggle the canvas's full screen. Keys
+// are held a moment, as fingers do: SDL asks the browser for full screen when
+// the next key event comes in after the frame that saw the key.
+async function fullScreenToggles(page, label) {
+  const full = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  const hold = async (keys) => {
+    for (const key of keys) await page.keyboard.down(key);
+    await sleep(100);
+    for (const key of [...keys].reverse()) await page.keyboard.up(key);
+    await sleep(300);
+  };
+  const seen = [];
+  await page.click('#full-screen');
+  await sleep(300);
+  seen.push(await full());
+  await hold(['F11']);
+  seen.push(await full());
+  await hold(['F11']);
+  seen.push(await full());
+  await hold(['Alt', 'Enter']);
+  seen.push(await full());
+  await hold(['Alt', 'Enter']);
+  seen.push(await full());
+  await hold(['F11']);
+  seen.push(await full());
+  check(JSON.stringify(seen) === JSON.stringify(['canvas', null, 'canvas', null, 'canvas', null]),
+    `${label}: the button, F11 and Alt+Enter toggle full screen (${seen.join(', ')})`);
+}
+
+async function shipMovesSevenAFrame(page, label, unbounded) {
+  await page.keyboard.press('1');
+  await settledPicture(page);
   const before = await frameCount(page);
+  // 0.8 s: about 48 frames, short of the right edge (53 from the middle).
+  const counting = callbackRate(page);
   await page.keyboard.down('d');
-  await sleep(500);
+  await sleep(800);
   await page.keyboard.up('d');
-  await waitFrames(page, 3);
+  const callbacks = await counting;
+  figures.push(`${label}: ${callbacks.toFixed(0)} animation callbacks a second while the ship moved`);
+  if (unbounded) check(callbacks > 70, `${label}: the callbacks come unbounded (${callbacks.toFixed(0)} a second)`);
+  await sleep(250);
   const frames = await page.evaluate((n) => window.__frames.slice(n), before);
   const ships = frames.filter((f) => f.ship);
   check(ships.length === frames.length && ships.length > 0, `${label}: 1 starts a level (the ship is shown)`);
@@ -214,7 +263,11 @@ async function shipMovesSevenAFrame(page, label) {
   if (moving.length >= 2) {
     const rate = ((moving.length - 1) * 1000) / (moving[moving.length - 1].t - moving[0].t);
     figures.push(`${label}: ${rate.toFixed(1)} frames a second while the ship moved`);
-    check(rate <= 61 && rate >= 40, `${label}: at 60 frames a second (${rate.toFixed(1)})`);
+    // A frame runs up to a quarter period early, or late until the next
+    // callback (10 ms apart when unbounded here), so the first and last of
+    // some 48 move the measured rate by up to 3 %; a frame at every callback
+    // would be 90 and more.
+    check(rate <= 62 && rate >= 40, `${label}: at 60 frames a second (${rate.toFixed(1)})`);
   }
   return ships[ships.length - 1].ship;
 }
@@ -226,20 +279,20 @@ async function spaceFires(page, label, ship) {
   const above = (frame) => countColour(frame, WHITE, column, 60, column + 5, ship.y);
   const before = above(await lastFrame(page));
   await page.keyboard.press(' ');
-  await waitFrames(page, 3);
+  await waitFrames(page, 3);  // the bullet moves: every frame presents
   const after = above(await lastFrame(page));
   check(before === 0 && after === 5 * 15, `${label}: Space fires a bullet from the ship (${before} -> ${after} px)`);
 }
 
 async function shopKeys(page, label) {
-  check(!shopOpen(await lastFrame(page)), `${label}: the shop is closed during play`);
-  await pressKey(page, 'p');
-  check(shopOpen(await lastFrame(page)), `${label}: P opens the shop`);
-  check(!tipShown(await lastFrame(page)), `${label}: no tip before B`);
-  await pressKey(page, 'b');
-  check(tipShown(await lastFrame(page)), `${label}: B with no points says so in the shop's tip`);
-  await pressKey(page, 'p');
-  check(!shopOpen(await lastFrame(page)), `${label}: P closes the shop`);
+  check(!shopOpen(await settledPicture(page)), `${label}: the shop is closed during play`);
+  await page.keyboard.press('p');
+  check(await pictureBecomes(page, shopOpen), `${label}: P opens the shop`);
+  check(!tipShown(await settledPicture(page)), `${label}: no tip before B`);
+  await page.keyboard.press('b');
+  check(await pictureBecomes(page, tipShown), `${label}: B with no points says so in the shop's tip`);
+  await page.keyboard.press('p');
+  check(await pictureBecomes(page, (frame) => !shopOpen(frame)), `${label}: P closes the shop`);
 }
 
 async function hidingOpensShop(page, label) {
@@ -248,35 +301,37 @@ async function hidingOpensShop(page, label) {
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
     document.dispatchEvent(new Event('visibilitychange'));
   });
-  await waitFrames(page, 3);
+  await sleep(250);
   await page.evaluate(() => {
     delete document.hidden;
     delete document.visibilityState;
     document.dispatchEvent(new Event('visibilitychange'));
     window.dispatchEvent(new FocusEvent('focus'));
   });
-  await waitFrames(page, 3);
-  check(shopOpen(await lastFrame(page)), `${label}: hiding the page during play opens the shop`);
+  check(await pictureBecomes(page, shopOpen), `${label}: hiding the page during play opens the shop`);
 }
 
 async function escapeEnds(page, label) {
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 5000 });
   const text = await page.evaluate(() => document.getElementById('message').innerText);
+  // A loop still running would answer P (the shop was open) with new frames.
   const frames = await frameCount(page);
-  await sleep(200);
+  await page.keyboard.press('p');
+  await sleep(300);
   check(/The game has ended\./.test(text) && /Play again/.test(text) && (await frameCount(page)) === frames,
     `${label}: Escape stops the loop and the page says the game has ended ("${text.replace(/\s+/g, ' ')}")`);
 }
 
-// The callbacks' own rate, to show what each configuration gives the game.
+// The animation callbacks' own rate over 0.8 s, to show what each
+// configuration gives the game.
 async function callbackRate(page) {
   return page.evaluate(() => new Promise((resolve) => {
     let calls = 0;
     const start = performance.now();
     const tick = (now) => {
       ++calls;
-      if (now - start < 1000) requestAnimationFrame(tick);
+      if (now - start < 800) requestAnimationFrame(tick);
       else resolve((calls * 1000) / (now - start));
     };
     requestAnimationFrame(tick);
@@ -307,7 +362,7 @@ async function padStartsLevel(browser, url, label) {
     event.gamepad = window.__pad;
     window.dispatchEvent(event);
   });
-  await waitFrames(page, 5);
+  await sleep(250);
   const press = (down) => page.evaluate((d) => {
     const a = window.__pad.buttons[0];
     a.pressed = d;
@@ -315,9 +370,9 @@ async function padStartsLevel(browser, url, label) {
     window.__pad.timestamp += 1;
   }, down);
   await press(true);
-  await waitFrames(page, 5);
+  await sleep(250);
   await press(false);
-  await waitFrames(page, 5);
+  await sleep(250);
   const last = await page.evaluate(() => window.__frames[window.__frames.length - 1].ship);
   check(last !== null, `${label}: a standard gamepad's A starts a level`);
   await page.close();
@@ -372,11 +427,9 @@ async function run() {
         const page = await openGame(browser, url, label);
         const first = await page.evaluate(() => window.__frames[0].t);
         figures.push(`${label}: first frame ${first.toFixed(0)} ms after the navigation started`);
-        const callbacks = await callbackRate(page);
-        figures.push(`${label}: ${callbacks.toFixed(0)} animation callbacks a second`);
-        if (flags.length > 0) check(callbacks > 70, `${label}: the callbacks come unbounded (${callbacks.toFixed(0)} a second)`);
         await levelSelectMatches(page, label);
-        const ship = await shipMovesSevenAFrame(page, label);
+        await fullScreenToggles(page, label);
+        const ship = await shipMovesSevenAFrame(page, label, flags.length > 0);
         await spaceFires(page, label, ship);
         await shopKeys(page, label);
         await hidingOpensShop(page, label);
