@@ -3,7 +3,7 @@
 # Proves the README's two commands on a fresh Debian root, as a new user on a
 # new machine would meet them.
 #
-#   tools/fresh-debian.sh SUITE [REPO [REV]] [--package|--windows] [--refresh] [--keep]
+#   tools/fresh-debian.sh SUITE [REPO [REV]] [--package|--windows|--web] [--refresh] [--keep]
 #
 # SUITE is a Debian suite the machine's own apt mirror serves (bookworm,
 # trixie). The script makes a minbase root of it with debootstrap (cached
@@ -21,7 +21,9 @@
 # the package's autopkgtests there (the null runner).
 # With --windows it instead runs `bash tools/windows.sh` there: mingw-w64
 # and Wine from apt, the libraries from Debian's source packages, and the
-# zip must be made.
+# zip must be made. With --web it runs `bash tools/web.sh` there: emscripten
+# from apt, the libraries from Debian's source packages, and the site must be
+# built.
 # --refresh remakes the cached root; --keep leaves the root for a look.
 # It ends with a summary (versions found, time per command, result) and exits
 # non-zero when anything failed. Needs root; slow, so not part of CI.
@@ -31,7 +33,7 @@ set -eEuo pipefail
 # the file during a run of many minutes cannot change the run.
 {
 usage() {
-  echo "usage: $0 SUITE [REPO [REV]] [--package|--windows] [--refresh] [--keep]" >&2
+  echo "usage: $0 SUITE [REPO [REV]] [--package|--windows|--web] [--refresh] [--keep]" >&2
   exit 2
 }
 
@@ -40,6 +42,7 @@ for arg in "$@"; do
   case "$arg" in
     --package) mode=package ;;
     --windows) mode=windows ;;
+    --web) mode=web ;;
     --refresh) refresh=1 ;;
     --keep) keep=1 ;;
     -*) usage ;;
@@ -394,6 +397,9 @@ if [[ $failed -eq 0 ]]; then
   elif [[ $mode == windows ]]; then
     steps "windows.sh|BRELVANE_JOBS=${BRELVANE_JOBS:-$(nproc)} bash tools/windows.sh &&
                       ls -l build/windows/*.zip" || true
+  elif [[ $mode == web ]]; then
+    steps "web.sh|BRELVANE_JOBS=${BRELVANE_JOBS:-$(nproc)} bash tools/web.sh && ls -l build/web/site" ||
+      true
   else
     window_check "play.sh" "$logs/play.log" "bash tools/play.sh"
     readme_test
@@ -416,6 +422,11 @@ echo "  g++ $(in_root g++ -dumpfullversion 2>/dev/null || echo -)," \
 if [[ $mode == windows ]]; then
   echo "  mingw-w64 g++ $(version_of g++-mingw-w64-x86-64-posix), wine $(version_of wine);" \
        "built from $({ in_root bash -c 'cat /root/.cache/brelvane-shooter/port-libs/windows-*/versions' \
+                        2>/dev/null || echo nothing; } | paste -sd' ')"
+fi
+if [[ $mode == web ]]; then
+  echo "  emscripten $(version_of emscripten), node $(in_root node --version 2>/dev/null || echo -);" \
+       "built from $({ in_root bash -c 'cat /root/.cache/brelvane-shooter/port-libs/web-*/versions' \
                         2>/dev/null || echo nothing; } | paste -sd' ')"
 fi
 printf '%s\n' "${results[@]}"
