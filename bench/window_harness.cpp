@@ -18,6 +18,7 @@
 
 #include "frame_stats.hpp"
 #include "game/main.hpp"
+#include "platform/hooks.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ int run(bool play, bool full, std::size_t frames, std::int64_t launch_ns) {
     const platform::TickClock ticks;
     game::Services services{screen, fonts, random, ticks};
     const std::size_t unmeasured = full ? game::FPS : 0;
-    if (full) screen.toggle_full_screen();
+    if (full) platform::toggle_full_screen(screen);
     for (std::size_t n = 0; n < frames + unmeasured && game.running; ++n) {
         const bool measured = n >= unmeasured;
         game::FrameInput input;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/main.hpp"
+#include "platform/hooks.hpp"
 #include "platform/window_probe.hpp"
 #include "support/frame_stream.hpp"
 
@@ -166,7 +167,7 @@ TEST_P(PresentTest, TheWindowShowsTheScaledFrameAfterEveryPresent) {
         const Disturbance what = roll(disturbances);
         if (what == Disturbance::expose) WindowProbe::queue_expose(window);
         if (what == Disturbance::toggle) {
-            window.toggle_full_screen();
+            platform::toggle_full_screen(window);
             full = !full;
         }
         if (what == Disturbance::resize) {

@@ -69,6 +69,10 @@ void set_text_cache(Frame& frame, bool enabled) {
     cache.uncached.clear();
 }
 
+void toggle_full_screen(Frame& frame) {
+    detail::toggle_full_screen(detail::CanvasOf::of(frame).window.get());
+}
+
 std::optional<KeyCode> key_from_name(const std::string& name) {
     const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
     if (key == SDLK_UNKNOWN) return std::nullopt;

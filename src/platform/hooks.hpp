@@ -34,6 +34,10 @@ std::vector<std::uint32_t> surface_pixels(const Frame& frame);
 // every text is rendered anew, which is what the cache must be the same as.
 void set_text_cache(Frame& frame, bool enabled);
 
+// What F11 does, for programs that drive the window without a keyboard;
+// an offscreen frame has nothing to toggle.
+void toggle_full_screen(Frame& frame);
+
 // SDL's name for a key ("Space", "Keypad 1", "W"), or nothing when unknown:
 // how scenarios name keys, and how tests print them.
 std::optional<KeyCode> key_from_name(const std::string& name);

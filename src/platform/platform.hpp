@@ -103,9 +103,6 @@ public:
 
     void clear();
     void present();
-    // What F11 does, for programs that drive the window without a keyboard;
-    // an offscreen frame has nothing to toggle.
-    void toggle_full_screen();
     void fill_rect(Color color, double x, double y, double w, double h);
     // A border of `line_width` pixels lying inside the rectangle.
     void outline_rect(Color color, int x, int y, int w, int h, int line_width);

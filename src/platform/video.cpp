@@ -112,7 +112,6 @@ void Frame::clear() {
     if (SDL_RenderClear(renderer) != 0) fail("cannot clear the frame");
 }
 
-void Frame::toggle_full_screen() { detail::toggle_full_screen(canvas_->window.get()); }
 
 void Frame::present() {
     SDL_RenderFlush(canvas_->renderer.get());
