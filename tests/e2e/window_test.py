@@ -78,6 +78,20 @@ class EnemyEndedGame(Exception):
     Not a Failure: `poll` must not wait this out as a picture yet to come."""
 
 
+def play_until_checked(game, play):
+    """Plays `play(game)` in up to GAMES games: when an enemy ends one before
+    its checks are made, R goes back to level select for the next."""
+    for attempt in range(1, GAMES + 1):
+        try:
+            play(game)
+            return
+        except EnemyEndedGame as luck:
+            print(f"game {attempt}: {luck}; R, and a new game")
+            game.key("r")
+            game.wait_for_picture("the level-select screen after R", LEVEL_SELECT)
+    raise Failure(f"an enemy ended each of {GAMES} games before the checks of play")
+
+
 def wait_in_play(game, what, checks, timeout=5.0):
     """Polls screenshots until every check holds, as `wait_for_picture`, but
     gives up at once with EnemyEndedGame when the game-over screen shows."""
@@ -144,16 +158,7 @@ def play_and_escape(server, binary):
         # About 25 frames at 60 per second.
         hold_for(game, "a keypad 1 on level select", LEVEL_SELECT, 0.4)
 
-        for attempt in range(1, GAMES + 1):
-            try:
-                play_level_one(game)
-                break
-            except EnemyEndedGame as luck:
-                print(f"game {attempt}: {luck}; R, and a new game")
-                game.key("r")
-                game.wait_for_picture("the level-select screen after R", LEVEL_SELECT)
-        else:
-            raise Failure(f"an enemy ended each of {GAMES} games before the checks of play")
+        play_until_checked(game, play_level_one)
 
         started = time.monotonic()
         game.key("Escape")

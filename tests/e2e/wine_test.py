@@ -40,7 +40,7 @@ from types import SimpleNamespace
 from xsession import (RED, Failure, Game, Hopeless, SomePixel, WindowManager, XServer,
                       frame_times, need_tools, pacing, poll, script_main)
 from window_test import (GAME_OVER, LEVEL_SELECT, PLAY_AFTER_SHOP, PLAY_AT_START, SHOP, CAPTION,
-                         SIZE, EnemyEndedGame, wait_in_play)
+                         SIZE, EnemyEndedGame, play_until_checked, wait_in_play)
 from display_test import geometry, ship_columns, wait_geometry
 from window_icon_test import read_icon
 
@@ -389,16 +389,7 @@ def wine_game(server, folder, prefix, native):
         same_picture(game, native)
         print("level select: the same pixels as the native build's")
         game.focus()
-        for attempt in range(1, 6):
-            try:
-                play(game)
-                break
-            except EnemyEndedGame as luck:
-                print(f"game {attempt}: {luck}; R, and a new game")
-                game.key("r")
-                game.wait_for_picture("the level-select screen after R", LEVEL_SELECT)
-        else:
-            raise Failure("an enemy ended each of 5 games before the checks of play")
+        play_until_checked(game, play)
         full_screen(game)
         started = time.monotonic()
         game.key("Escape")
