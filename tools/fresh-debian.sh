@@ -95,6 +95,7 @@ mirror_of_machine() {
   done
 }
 mirror=$(mirror_of_machine | grep -v -- '-security' | head -n1 || true)
+security_mirror=$(mirror_of_machine | grep -- '-security' | head -n1 || true)
 if [[ -z "$mirror" ]]; then
   echo "fresh-debian.sh: no Debian mirror found in /etc/apt/sources.list(.d)" >&2
   exit 1
@@ -190,6 +191,19 @@ Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
+  # The web build fetches source packages, whose fixed versions a release's
+  # main suite may list before a mirror serves them; an installed system
+  # also lists the security suite, as this root then does.
+  if [[ $mode == web && -n $security_mirror ]]; then
+    cat >>"$dir/etc/apt/sources.list.d/debian.sources" <<SOURCES
+
+Types: deb
+URIs: $security_mirror
+Suites: $suite-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  fi
   cp /etc/resolv.conf "$dir/etc/resolv.conf"
   # No daemons start from package scripts inside a chroot.
   printf '#!/bin/sh\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
