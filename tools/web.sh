@@ -34,8 +34,12 @@ prefix=$(bash tools/port-libs.sh web)
 # Debian's emcc runs on the machine's node, which may be one from outside
 # Debian that does not look for Debian's acorn.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# pkg-config finds only the libraries built for the web. Newer emscripten
+# (Debian 13's) points PKG_CONFIG_LIBDIR at its own sysroot in its CMake
+# toolchain file, so the folder is named in PKG_CONFIG_PATH too, which
+# pkg-config searches first.
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
-export PKG_CONFIG_PATH=
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 build=build/web
 # CMake keeps what pkg-config found: libraries rebuilt into a new prefix (a
 # new Debian version, a changed recipe) need a fresh configuration.
