@@ -108,12 +108,6 @@ case "$case_name" in
     export FONTCONFIG_FILE=/dev/zero
     expected="no usable font: fontconfig gave no answer within 10 s"
     max_rss_mib=512
-    # A sanitizer's allocator takes address space by the gigabyte: the
-    # memory bound ends the look-up first, and memory costs more.
-    if readelf -d "$game" | grep -q 'NEEDED.*libasan'; then
-      expected="no usable font: the font look-up ended"
-      max_rss_mib=2048
-    fi
     ;;
   font_config_never_answers)
     # A configuration that includes a fifo nobody writes: the look-up waits

@@ -578,8 +578,7 @@ const BoundCase BOUNDS[] = {
     // sanitizer, whose allocator takes address space by the gigabyte, the
     // memory bound ends it first).
     {"FontconfigReadsForever", ONE_FRAME, {}, "platform",
-     SANITIZED ? "no usable font: the font look-up ended"
-               : "no usable font: fontconfig gave no answer within 10 s",
+     "no usable font: fontconfig gave no answer within 10 s",
      false, 512, {"FONTCONFIG_FILE=/dev/zero"}},
 };
 

@@ -5,11 +5,17 @@
 // fontconfig reads its configuration and scans the font folders with no
 // bound of its own: a FONTCONFIG_FILE of /dev/zero is read for ever, one
 // that is a fifo waits for ever, and the program waiting on it cannot be
-// stopped. So the look-up runs in a child process with a bound of memory and
-// of time, its own messages kept off the terminal, and the program waits for
+// stopped. So the look-up runs in a process of its own with a bound of memory
+// and of time, its messages kept off the terminal, and the program waits for
 // its answer, or for a signal, which ends the wait at once.
+//
+// That process is fontconfig's own fc-match, not a forked copy of the
+// program: by now the program may have threads (SDL's timer), and a forked
+// copy of a threaded program may make only async-signal-safe calls until it
+// executes another, since a lock another thread held at the fork stays held
+// for ever (a sanitizer's allocator did exactly that). Between the fork and
+// the exec below there are only such calls.
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,7 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
 
 #include "platform/platform.hpp"
 
@@ -28,8 +34,8 @@ namespace platform {
 
 namespace {
 
-// Address space the look-up may take beyond what the program holds when it
-// starts: fontconfig's caches are mapped files of a few megabytes.
+// Address space the look-up may take: fc-match itself and fontconfig's
+// caches, mapped files of a few megabytes, need a small part of it.
 constexpr rlim_t LOOKUP_MEMORY = rlim_t{256} << 20;
 // A look-up from the system's caches takes milliseconds, and one that must
 // scan a folder of fonts without a cache a second or two.
@@ -37,42 +43,16 @@ constexpr int LOOKUP_SECONDS = 10;
 // A path, or a message: more is not an answer.
 constexpr std::size_t MAX_ANSWER = 8192;
 
-std::string look_up_face() {
-    // A configuration of our own, destroyed after the look-up, so nothing of
-    // fontconfig stays allocated.
-    using ConfigPtr = std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)>;
-    ConfigPtr config(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
-    if (!config) throw Error("no usable font: cannot load the fontconfig configuration");
-    using PatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
-    PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:bold")),
-                      &FcPatternDestroy);
-    if (!wanted) throw Error("no usable font: fontconfig cannot describe a sans-serif bold face");
-    FcConfigSubstitute(config.get(), wanted.get(), FcMatchPattern);
-    FcDefaultSubstitute(wanted.get());
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(config.get(), wanted.get(), &result), &FcPatternDestroy);
-    FcChar8* file = nullptr;
-    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch ||
-        file == nullptr) {
-        throw Error("no usable font: fontconfig found no sans-serif bold face");
-    }
-    return reinterpret_cast<const char*>(file);
-}
-
-// The address space the process holds now, from /proc where there is one.
-rlim_t address_space_in_use() {
-    unsigned long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return 0;
-    const bool read = std::fscanf(statm, "%lu", &pages) == 1;
-    std::fclose(statm);
-    return read ? static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) : 0;
-}
+// fontconfig's command-line matcher, by its full path: what PATH says must
+// not choose the program that names the game's font.
+constexpr const char* FC_MATCH = "/usr/bin/fc-match";
+// The exit status of a child that could not run fc-match at all.
+constexpr int NOT_RUN = 127;
 
 // The child: signals back to their default action (a Ctrl+C meant for the
-// program ends it too), bounds of its own, fontconfig's messages to
-// /dev/null, and the answer written as '+' and a path or '-' and a message.
-[[noreturn]] void answer_in_child(int answer_fd) {
+// program ends it too), bounds of its own, its messages to /dev/null, and
+// fc-match printing the best sans-serif bold face's file on the pipe.
+[[noreturn]] void match_in_child(int answer_fd) {
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
@@ -81,25 +61,17 @@ rlim_t address_space_in_use() {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (const rlim_t in_use = address_space_in_use(); in_use != 0) {
-        const struct rlimit bound {in_use + LOOKUP_MEMORY, in_use + LOOKUP_MEMORY};
-        ::setrlimit(RLIMIT_AS, &bound);
-    }
+    const struct rlimit bound {LOOKUP_MEMORY, LOOKUP_MEMORY};
+    ::setrlimit(RLIMIT_AS, &bound);
     ::alarm(LOOKUP_SECONDS + 5);  // should the program itself be gone
     if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) ::dup2(quiet, 2);
-    std::string answer;
-    try {
-        answer = "+" + look_up_face();
-    } catch (const std::exception& error) {
-        answer = std::string("-") + error.what();
-    }
-    std::string_view left = answer;
-    while (!left.empty()) {
-        const ssize_t written = ::write(answer_fd, left.data(), left.size());
-        if (written <= 0) break;
-        left.remove_prefix(static_cast<std::size_t>(written));
-    }
-    ::_exit(0);
+    ::dup2(answer_fd, 1);
+    char format[] = "--format=%{file}";
+    char pattern[] = "sans-serif:bold";
+    char program[] = "fc-match";
+    char* const arguments[] = {program, format, pattern, nullptr};
+    ::execv(FC_MATCH, arguments);
+    ::_exit(NOT_RUN);
 }
 
 // Reads the child's whole answer. Returns "" or why there is none.
@@ -125,6 +97,18 @@ std::string read_answer(int fd, std::string& answer) {
     }
 }
 
+// Why a look-up that ran to its end gave no face, or "" when it gave one.
+std::string no_face_because(int status, const std::string& answer) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == NOT_RUN) {
+        return std::string("cannot run ") + FC_MATCH + " (is fontconfig installed?)";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the font look-up ended without an answer (out of memory?)";
+    }
+    if (answer.empty()) return "fontconfig found no sans-serif bold face";
+    return "";
+}
+
 }  // namespace
 
 std::string default_face_file() {
@@ -133,27 +117,23 @@ std::string default_face_file() {
         throw Error(std::string("no usable font: cannot start the font look-up: ") + std::strerror(errno));
     }
     const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        answer_in_child(ends[1]);
-    }
+    if (child == 0) match_in_child(ends[1]);
     const int fork_error = errno;
     ::close(ends[1]);
     std::string answer;
-    const std::string fault = child < 0 ? std::string("cannot start the font look-up: ") +
-                                              std::strerror(fork_error)
-                                        : read_answer(ends[0], answer);
+    std::string fault = child < 0 ? std::string("cannot start the font look-up: ") +
+                                        std::strerror(fork_error)
+                                  : read_answer(ends[0], answer);
     ::close(ends[0]);
-    int status = 0;
     if (child > 0) {
-        ::kill(child, SIGKILL);  // it has answered, or it is given up
+        if (!fault.empty()) ::kill(child, SIGKILL);  // it is given up
+        int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        if (fault.empty()) fault = no_face_because(status, answer);
     }
     if (!fault.empty()) throw Error("no usable font: " + fault);
-    if (answer.size() > 1 && answer.front() == '+') return answer.substr(1);
-    if (answer.size() > 1 && answer.front() == '-') throw Error(answer.substr(1));
-    throw Error("no usable font: the font look-up ended without an answer (out of memory?)");
+    return answer;
 }
 
 }  // namespace platform

@@ -30,6 +30,13 @@
 
 namespace {
 
+// The helper is for the game's own process: a program the game runs (its
+// font look-up's fc-match) must not load it too.
+[[maybe_unused]] const bool preload_kept_to_the_game = [] {
+    unsetenv("LD_PRELOAD");
+    return true;
+}();
+
 struct Shim {
     int fifo = -1;
     std::string partial;
