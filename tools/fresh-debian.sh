@@ -191,10 +191,10 @@ Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-  # The web build fetches source packages, whose fixed versions a release's
-  # main suite may list before a mirror serves them; an installed system
-  # also lists the security suite, as this root then does.
-  if [[ $mode == web && -n $security_mirror ]]; then
+  # The web and Windows builds fetch source packages, whose fixed versions a
+  # release's main suite may list before a mirror serves them; an installed
+  # system also lists the security suite, as this root then does.
+  if [[ $mode == web || $mode == windows ]] && [[ -n $security_mirror ]]; then
     cat >>"$dir/etc/apt/sources.list.d/debian.sources" <<SOURCES
 
 Types: deb
