@@ -13,9 +13,9 @@
 set -euo pipefail
 
 play_packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-ttf-dev
-  libfontconfig-dev fontconfig fonts-dejavu-core)
+  fontconfig fonts-dejavu-core)
 replay_packages=(nlohmann-json3-dev libsdl2-image-dev)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils xauth libxdamage1
+test_packages=(libgtest-dev libbenchmark-dev libfontconfig-dev xvfb xdotool x11-utils xauth libxdamage1
   clang build-essential dpkg-dev file x11-apps python3 valgrind evilwm
   debhelper lintian appstream desktop-file-utils)
 

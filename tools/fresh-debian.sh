@@ -432,7 +432,7 @@ echo "  pristine root ready in ${bootstrap_seconds} s, CPUs $(nproc)"
 echo "  g++ $(in_root g++ -dumpfullversion 2>/dev/null || echo -)," \
      "clang++ $(in_root clang++ -dumpversion 2>/dev/null || echo -)," \
      "cmake $(version_of cmake), SDL2 $(version_of libsdl2-dev)," \
-     "SDL2_ttf $(version_of libsdl2-ttf-dev), fontconfig $(version_of libfontconfig-dev)"
+     "SDL2_ttf $(version_of libsdl2-ttf-dev), fontconfig $(version_of fontconfig)"
 if [[ $mode == windows ]]; then
   echo "  mingw-w64 g++ $(version_of g++-mingw-w64-x86-64-posix), wine $(version_of wine);" \
        "built from $({ in_root bash -c 'cat /root/.cache/brelvane-shooter/port-libs/windows-*/versions' \

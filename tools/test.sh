@@ -21,12 +21,12 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
-# What the game binary may link: SDL2, SDL2_ttf, fontconfig and the C and C++
+# What the game binary may link: SDL2, SDL2_ttf and the C and C++
 # runtimes. Anything else (SDL2_image above all) belongs to the developer tools.
 check_game_links() {
   local game=$1 needed extra
   needed=$(readelf -d "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-  extra=$(grep -v -E '^(libSDL2-2\.0|libSDL2_ttf-2\.0|libfontconfig|libstdc\+\+|libm|libgcc_s|libc)\.so' \
+  extra=$(grep -v -E '^(libSDL2-2\.0|libSDL2_ttf-2\.0|libstdc\+\+|libm|libgcc_s|libc)\.so' \
     <<<"$needed" || true)
   if [[ -n $extra ]]; then
     echo "test.sh: $game links libraries a player does not need: $extra" >&2
