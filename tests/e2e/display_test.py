@@ -32,7 +32,7 @@ import sys
 import time
 
 from xsession import (BLACK, BLUE, RED, SUBSTRUCTURE_MASK, WHITE, YELLOW, Failure, Game,
-                      NoPixel, Pixels, SomePixel, WindowManager, XServer, expect_quick_exit,
+                      NoPixel, Pixels, SomePixel, WindowManager, XServer, quit_by_key,
                       keycode_of, need_tools, poll, press_keys_together, script_main,
                       send_client_message)
 
@@ -59,6 +59,13 @@ def geometry(game):
                                               "Width", "Height"))
     except (KeyError, ValueError):
         raise Failure("xwininfo did not give the window's geometry")
+
+
+def resize_to(game, w, h):
+    """Asks for a w x h window at (0, 0), as the player dragging it would, and
+    waits until it is so."""
+    game.xdotool("windowsize", str(game.window), str(w), str(h))
+    wait_geometry(game, f"the window at {w} x {h}", (0, 0, w, h))
 
 
 def wait_geometry(game, what, wanted):
@@ -132,8 +139,7 @@ def resize(server, binary):
     with Game(server, binary) as game:
         game.focus()
         game.xdotool("windowmove", str(game.window), "0", "0")
-        game.xdotool("windowsize", str(game.window), "1600", "1200")
-        wait_geometry(game, "the window at 1600 x 1200", (0, 0, 1600, 1200))
+        resize_to(game, 1600, 1200)
         game.wait_for_picture("the level-select screen at 2x", SELECT_2X)
         game.key("1")
         game.wait_for_picture("the ship at twice its place and size", PLAY_2X)
@@ -146,12 +152,9 @@ def resize(server, binary):
         logo.kill()
         logo.wait()
         game.wait_for_picture("the shop whole again once uncovered", SHOP_2X)
-        game.xdotool("windowsize", str(game.window), "1000", "600")
-        wait_geometry(game, "the window at 1000 x 600", (0, 0, 1000, 600))
+        resize_to(game, 1000, 600)
         game.wait_for_picture("the shop at 1x between bars", SHOP_AT_100)
-        started = time.monotonic()
-        game.key("Escape")
-        expect_quick_exit(game, "Escape", started)
+        quit_by_key(game, "Escape")
         print("resized to 1600 x 1200 and 1000 x 600: picture scaled and placed")
 
 
@@ -248,9 +251,7 @@ def full_screen(server, binary):
         wait_geometry(game, "the window back after the window manager's second request",
                       windowed)
         game.wait_for_picture("the shop at 1x", SHOP_1X)
-        started = time.monotonic()
-        game.key("Escape")
-        expect_quick_exit(game, "Escape", started)
+        quit_by_key(game, "Escape")
         print("F11, Alt+Enter (left and right Alt) and the window manager: full screen with bars "
               "at the sides, and back")
 
@@ -306,9 +307,7 @@ def focus(server, binary):
         later = ship_columns(game.screenshot())
         if later != first:
             raise Failure(f"the ship moved from columns {first} to {later}: D is still held")
-        started = time.monotonic()
-        game.key("Escape")
-        expect_quick_exit(game, "Escape", started)
+        quit_by_key(game, "Escape")
         print(f"focus lost: shop drawn; D not held afterwards (ship stays at {first})")
 
 
@@ -376,12 +375,9 @@ def too_large(server, binary):
         if peak > PEAK_MEMORY_AT_MOST_KIB:
             raise Failure(f"peak memory {peak / 1024:.0f} MiB, over "
                           f"{PEAK_MEMORY_AT_MOST_KIB / 1024:.0f} MiB")
-        game.xdotool("windowsize", str(game.window), "1600", "1200")
-        wait_geometry(game, "the window at 1600 x 1200", (0, 0, 1600, 1200))
+        resize_to(game, 1600, 1200)
         game.wait_for_picture("the shop at 2x after the window was too large", SHOP_2X)
-        started = time.monotonic()
-        game.key("Escape")
-        expect_quick_exit(game, "Escape", started)
+        quit_by_key(game, "Escape")
         print(f"too large: back to {BOUNDED[0]} x {BOUNDED[1]} with the picture at 8.36x, "
               f"peak memory {peak / 1024:.0f} MiB, the game ran on")
 

@@ -14,7 +14,7 @@ import sys
 import time
 
 from xsession import (BLACK, BLUE, RED, WHITE, YELLOW, Failure, Game, NoPixel, Pixels,
-                      SomePixel, XServer, expect_quick_exit, poll, script_main)
+                      SomePixel, XServer, expect_quick_exit, poll, quit_by_key, script_main)
 
 CAPTION = "Brelvane Shooter"
 SIZE = (800, 600)
@@ -160,9 +160,7 @@ def play_and_escape(server, binary):
 
         play_until_checked(game, play_level_one)
 
-        started = time.monotonic()
-        game.key("Escape")
-        expect_quick_exit(game, "Escape", started)
+        quit_by_key(game, "Escape")
 
 
 def close_window(server, binary):

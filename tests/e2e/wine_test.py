@@ -38,7 +38,7 @@ import zipfile
 from types import SimpleNamespace
 
 from xsession import (RED, Failure, Game, Hopeless, SomePixel, WindowManager, XServer,
-                      frame_times, need_tools, pacing, poll, script_main)
+                      frame_times, need_tools, pacing, poll, quit_by_key, script_main)
 from window_test import (GAME_OVER, LEVEL_SELECT, PLAY_AFTER_SHOP, PLAY_AT_START, SHOP, CAPTION,
                          SIZE, EnemyEndedGame, play_until_checked, wait_in_play)
 from display_test import geometry, ship_columns, wait_geometry
@@ -391,12 +391,7 @@ def wine_game(server, folder, prefix, native):
         game.focus()
         play_until_checked(game, play)
         full_screen(game)
-        started = time.monotonic()
-        game.key("Escape")
-        status = game.wait_exit(started, WINE_QUIT_WITHIN)
-        if status != 0:
-            raise Failure(f"after Escape the exit status is {status}, not 0")
-        print(f"Escape: exit 0 after {(time.monotonic() - started) * 1000:.0f} ms")
+        quit_by_key(game, "Escape", WINE_QUIT_WITHIN)
 
 
 def without_font(server, folder, prefix):

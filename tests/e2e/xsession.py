@@ -617,15 +617,23 @@ def pacing(times):
 QUIT_WITHIN = 1.0  # seconds from the quit request to the process's end
 
 
-def expect_quick_exit(game, how, started):
-    """The game, told to quit by `how` at `started`, ends within QUIT_WITHIN
-    with status 0."""
-    status = game.wait_exit(started, QUIT_WITHIN)
+def expect_quick_exit(game, how, started, within=QUIT_WITHIN):
+    """The game, told to quit by `how` at `started`, ends within `within`
+    seconds with status 0."""
+    status = game.wait_exit(started, within)
     elapsed = time.monotonic() - started
     if status != 0:
         raise Failure(f"after {how} the exit status is {status}, not 0; stderr: "
                       f"{game.process.stderr.read().strip()}")
     print(f"{how}: exit 0 after {elapsed * 1000:.0f} ms")
+
+
+def quit_by_key(game, key, within=QUIT_WITHIN):
+    """Presses `key`, which quits, and expects the game to end as
+    `expect_quick_exit` says."""
+    started = time.monotonic()
+    game.key(key)
+    expect_quick_exit(game, key, started, within)
 
 
 def report(run):
