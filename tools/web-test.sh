@@ -49,7 +49,7 @@ done
 
 echo "web-test: the site in headless chromium"
 # The test beside its node_modules, where node looks for puppeteer-core.
-cp tests/web/package.json tests/web/package-lock.json tests/web/browser_test.mjs "$work/"
+cp tests/web/package.json tests/web/package-lock.json tests/web/*.mjs "$work/"
 (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 rm -rf "$work/level-select"
 "$native_replay" --captures "$work/level-select" docs/screens/level-select.json >/dev/null

@@ -12,179 +12,17 @@
 // the test reads the frames themselves, not the canvas at some moment. A
 // frame that changes nothing presents nothing (the game sends the window
 // only what changed), so the frames are counted only while the ship moves.
-import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { inflateSync } from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+
+import {
+  W, H, failures, figures, check, decodePng, sleep, frameCount, waitFrames, pictureBecomes,
+  settledPicture, lastFrame, countColour, WHITE, shopOpen, tipShown, openGame, serve, launchBrowser,
+} from './harness.mjs';
 
 const [siteDir, levelSelectPng] = process.argv.slice(2);
 if (!siteDir || !levelSelectPng) {
   console.error('usage: node browser_test.mjs SITE_DIR LEVEL_SELECT_PNG');
   process.exit(2);
 }
-const W = 800;
-const H = 600;
-const failures = [];
-const figures = [];
-
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-}
-
-// --- the native picture ------------------------------------------------------
-
-// An 8-bit RGBA PNG, as the replay tool writes them, as rows of RGBA bytes.
-function decodePng(file) {
-  const bytes = readFileSync(file);
-  let at = 8;
-  let width = 0;
-  let height = 0;
-  const data = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 6 || body[12] !== 0) throw new Error(`${file}: not an 8-bit RGBA PNG`);
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * 4;
-  const out = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= 4 ? out[y * stride + i - 4] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + i] : 0;
-      const c = i >= 4 && y > 0 ? out[(y - 1) * stride + i - 4] : 0;
-      const p = a + b - c;
-      const pa = Math.abs(p - a);
-      const pb = Math.abs(p - b);
-      const pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      out[y * stride + i] = (line[i] + predictor) & 0xff;
-    }
-  }
-  return { width, height, pixels: out };
-}
-
-// --- the page ----------------------------------------------------------------
-
-// Runs in the page before its scripts: records every presented frame, and
-// gives the page a standard gamepad whose buttons the test sets.
-function instrumentPage() {
-  const frames = [];
-  window.__frames = frames;
-  window.__last = null;
-  const white = (d, i) => d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255;
-  // The ship: the only white run 50 pixels long.
-  function findShip(d) {
-    for (let y = 60; y < 600; ++y) {
-      let run = 0;
-      for (let x = 0; x < 800; ++x) {
-        run = white(d, (y * 800 + x) * 4) ? run + 1 : 0;
-        if (run === 50) return { x: x - 49, y };
-      }
-    }
-    return null;
-  }
-  const original = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-    const d = image.data;
-    frames.push({ t: performance.now(), ship: image.width === 800 ? findShip(d) : null });
-    window.__last = { width: image.width, height: image.height, data: d.slice() };
-    return original.call(this, image, ...rest);
-  };
-  const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
-  window.__pad = {
-    id: 'Brelvane test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
-    timestamp: 0, axes: [0, 0, 0, 0], buttons,
-  };
-  navigator.getGamepads = () => (window.__padConnected ? [window.__pad, null, null, null] : [null, null, null, null]);
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function frameCount(page) {
-  return page.evaluate(() => window.__frames.length);
-}
-
-// Waits until `frames` more frames have been presented. A frame that changes
-// nothing is not sent to the canvas (only what changed reaches the window),
-// so on a still screen no more come: the wait then ends once that many
-// frames' time, three times over, has passed since it began and since the
-// last frame that was sent.
-async function waitFrames(page, frames) {
-  const start = await frameCount(page);
-  const began = await page.evaluate(() => performance.now());
-  await page.waitForFunction((n, quiet, since) => {
-    const now = performance.now();
-    const last = window.__frames.length > 0 ? window.__frames[window.__frames.length - 1].t : 0;
-    return window.__frames.length >= n || (now - since >= quiet && now - last >= quiet);
-  }, { timeout: 10000 }, start + frames, frames * 50, began);
-}
-
-// Waits, up to 3 s, until the last presented picture passes `test`; then
-// whether it does.
-async function pictureBecomes(page, test) {
-  for (let waited = 0; waited < 3000; waited += 50) {
-    if (test(await lastFrame(page))) return true;
-    await sleep(50);
-  }
-  return test(await lastFrame(page));
-}
-
-// What the picture is once the game has had time to answer (a few frames).
-async function settledPicture(page) {
-  await sleep(250);
-  return lastFrame(page);
-}
-
-// The pixels of the last presented frame, as RGBA bytes.
-async function lastFrame(page) {
-  const b64 = await page.evaluate(() => {
-    const last = window.__last;
-    let s = '';
-    for (let i = 0; i < last.data.length; i += 0x8000) {
-      s += String.fromCharCode.apply(null, last.data.subarray(i, i + 0x8000));
-    }
-    return btoa(s);
-  });
-  return Buffer.from(b64, 'base64');
-}
-
-function pixel(frame, x, y) {
-  const i = (y * W + x) * 4;
-  return [frame[i], frame[i + 1], frame[i + 2]];
-}
-
-// How many pixels of the area have exactly that colour.
-function countColour(frame, [r, g, b], x0, y0, x1, y1) {
-  let n = 0;
-  for (let y = y0; y < y1; ++y) {
-    for (let x = x0; x < x1; ++x) {
-      const [pr, pg, pb] = pixel(frame, x, y);
-      if (pr === r && pg === g && pb === b) ++n;
-    }
-  }
-  return n;
-}
-
-const YELLOW = [255, 255, 0];
-const RED = [255, 0, 0];
-const WHITE = [255, 255, 255];
-// Inside the shop's amulet icon (yellow, 40 x 60 at 230, 180, white-edged).
-const shopOpen = (frame) => countColour(frame, YELLOW, 235, 185, 265, 235) === 30 * 50;
-// The shop's tip panel, where "Not Enough Points!" is written in red.
-const tipShown = (frame) => countColour(frame, RED, 250, 500, 550, 540) > 50;
-
 
 // --- the checks ----------------------------------------------------------------
 
@@ -378,33 +216,6 @@ async function padStartsLevel(browser, url, label) {
   await page.close();
 }
 
-async function openGame(browser, url, label) {
-  const page = await browser.newPage();
-  page.on('pageerror', (error) => failures.push(`${label}: page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') failures.push(`${label}: console error: ${message.text()}`);
-  });
-  await page.setViewport({ width: W, height: H });
-  await page.evaluateOnNewDocument(instrumentPage);
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__frames.length > 0, { timeout: 10000 });
-  return page;
-}
-
-// --- the run ---------------------------------------------------------------------
-
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
-      { stdio: ['ignore', 'pipe', 'ignore'] });
-    server.on('error', reject);
-    server.stdout.on('data', (chunk) => {
-      const port = /port (\d+)/.exec(chunk.toString());
-      if (port) resolve({ server, url: `http://127.0.0.1:${port[1]}/` });
-    });
-  });
-}
-
 const CONFIGURATIONS = [
   { label: 'display rate', flags: [] },
   { label: 'unbounded', flags: ['--disable-gpu-vsync', '--disable-frame-rate-limit'] },
@@ -414,15 +225,7 @@ async function run() {
   const { server, url } = await serve(siteDir);
   try {
     for (const { label, flags } of CONFIGURATIONS) {
-      // The network flags keep chromium from calling out, which this test
-      // never needs. Its sandbox cannot start as root, and only there is it
-      // turned off.
-      const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
-        '--disable-sync', '--disable-quic', ...flags];
-      if (process.getuid?.() === 0) args.push('--no-sandbox');
-      const browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
-      });
+      const browser = await launchBrowser(flags);
       try {
         const page = await openGame(browser, url, label);
         const first = await page.evaluate(() => window.__frames[0].t);
