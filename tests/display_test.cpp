@@ -176,6 +176,37 @@ TEST_P(BoundedWindowTest, KeepsTheShapeWithinTheLimits) {
 INSTANTIATE_TEST_SUITE_P(Table, BoundedWindowTest, ::testing::ValuesIn(BOUND_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct UnitsCase {
+    const char* name;
+    int pixels;
+    int window_units;
+    int drawable_pixels;
+    int expected;
+};
+
+// A parked window is asked back in its own units: on a desktop that scales
+// windows by two, 6688 pixels are 3344 units, not 13376.
+const UnitsCase UNITS_CASES[] = {
+    {"one_unit_a_pixel", 6688, 32000, 32000, 6688},
+    {"scaled_by_two", 6688, 16000, 32000, 3344},
+    {"scaled_by_one_and_a_half", 800, 2000, 3000, 533},
+    {"past_32_bits_on_the_way", 16384, 200000, 400000, 8192},
+    {"never_below_one", 1, 1000, 3000, 1},
+};
+
+class WindowUnitsTest : public ::testing::TestWithParam<UnitsCase> {};
+
+TEST_P(WindowUnitsTest, ConvertsDrawablePixelsToTheWindowsUnits) {
+    const UnitsCase& c = GetParam();
+    EXPECT_EQ(platform::pixels_to_window_units(c.pixels, c.window_units, c.drawable_pixels),
+              c.expected);
+}
+
+void PrintTo(const UnitsCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowUnitsTest, ::testing::ValuesIn(UNITS_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // What changed between two frames' drawing calls.
 
@@ -259,6 +290,18 @@ TEST_P(ChangeTest, SendsTheOldAndNewBoxesOfWhatDiffers) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangeTest, ::testing::ValuesIn(CHANGE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A list is cleared and recorded again every frame, its slots reused: a slot
+// keeps nothing of the call it held, or a frame drawn like the last would
+// differ from it and be sent whole every frame.
+TEST(ChangeReuseTest, AReusedListEqualsAFreshOne) {
+    DrawingList reused;
+    reused.add_text(SCORE, "Score: 0");
+    reused.clear();
+    reused.add_rect(SCORE, 0xFFFFFF);
+    platform::ChangeFinder finder;
+    EXPECT_EQ(finder.changed(list_of({fill(SCORE, 0xFFFFFF)}), reused, FRAME), std::vector<Rect>{});
+}
 
 // A small model of drawing: each call replaces or mixes (for panels and
 // texts, which blend over what is there) the values under its box, in order.

@@ -39,6 +39,11 @@ Rect bounded_window(int w, int h, bool failed, int frame_w, int frame_h) {
     return {0, 0, bounded_w, bounded_h};
 }
 
+int pixels_to_window_units(int pixels, int window_units, int drawable_pixels) {
+    if (drawable_pixels <= 0) return std::max(1, pixels);
+    return std::max(1, static_cast<int>(std::int64_t{pixels} * window_units / drawable_pixels));
+}
+
 int nearest_source(int i, int source, int target) {
     // The centre of destination pixel i, (i + 1/2) * source / target, floored;
     // in 64 bits so that no window size can overflow.

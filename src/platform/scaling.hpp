@@ -35,6 +35,10 @@ bool too_large_a_window(int w, int h);
 // shape, within both limits. When a surface even of a size within them could
 // not be had (`failed`), the frame's own size, so the picture shows at 1x.
 Rect bounded_window(int w, int h, bool failed, int frame_w, int frame_h);
+// How many of a window's own units make `pixels` of its drawable, when the
+// window is `window_units` wide (or high) and its drawable `drawable_pixels`:
+// a desktop that scales windows gives them more pixels than units. At least 1.
+int pixels_to_window_units(int pixels, int window_units, int drawable_pixels);
 
 // The source pixel (column or row) that destination pixel `i` of a span of
 // `target` pixels shows, when `source` pixels are spread over it.

@@ -78,10 +78,8 @@ SDL_Surface* WindowOutput::park(bool failed) {
         parked_at_h_ = asked_h_;
         // The request is in the window's own units, which a desktop that
         // scales windows makes smaller than pixels.
-        const auto in_units = [](int pixels, int units, int drawable) {
-            return std::max(1, static_cast<int>(static_cast<long long>(pixels) * units / drawable));
-        };
-        SDL_SetWindowSize(window_, in_units(wanted.w, w, asked_w_), in_units(wanted.h, h, asked_h_));
+        SDL_SetWindowSize(window_, pixels_to_window_units(wanted.w, w, asked_w_),
+                          pixels_to_window_units(wanted.h, h, asked_h_));
     }
     if (!scaled_from_) {
         Uint32 format = SDL_GetWindowPixelFormat(window_);
