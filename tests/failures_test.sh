@@ -4,12 +4,15 @@
 # says so: exactly one line on stderr naming what failed, nothing on stdout,
 # a non-zero exit status of its own (not a signal, so no crash and no core
 # dump), and no hang; where it applies, a bound on its peak memory, and a
-# signal that ends it while it waits.
+# signal that ends it while it waits. Where something is only wrong enough
+# for a library to complain, the game starts all the same and keeps the
+# complaint off the terminal: its window opens, SIGTERM ends it with 0, and
+# nothing is written at all.
 #   tests/failures_test.sh GAME CASE
 # CASE is one of: no_display, unserved_x_display, unserved_wayland_display,
-# wayland_without_runtime_dir, x_display_refuses_authorisation, no_font,
-# unreadable_font, no_renderer, endless_font_config,
-# font_config_never_answers.
+# wayland_without_runtime_dir, x_display_refuses_authorisation,
+# x_display_refuses_another_cookie, no_font, unreadable_font, no_renderer,
+# endless_font_config, font_config_never_answers, malformed_font_config.
 set -uo pipefail
 game=${1:?usage: failures_test.sh GAME CASE}
 case_name=${2:?usage: failures_test.sh GAME CASE}
@@ -40,6 +43,7 @@ CONF
 
 max_rss_mib=""              # the bound on the peak memory, the look-up's included
 signal_while_looking_up=""  # sent once the game waits for its font look-up
+starts=""                   # the game must start: SIGTERM once its window is there
 
 case "$case_name" in
   no_display)
@@ -74,6 +78,18 @@ case "$case_name" in
     xauth -q -f "$work/cookies" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
     start_private_x "$work" 24 1024x768 "$work/cookies" || exit 1
     export XAUTHORITY=/dev/null
+    expected="no display available: cannot open display $DISPLAY (authorisation refused; check XAUTHORITY)"
+    ;;
+  x_display_refuses_another_cookie)
+    # The game holds a cookie, but not the server's (a stale XAUTHORITY):
+    # Xlib says the key is invalid, which is the same refusal.
+    unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+    : >"$work/cookies"
+    xauth -q -f "$work/cookies" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    start_private_x "$work" 24 1024x768 "$work/cookies" || exit 1
+    : >"$work/other-cookies"
+    xauth -q -f "$work/other-cookies" add "$DISPLAY" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    export XAUTHORITY="$work/other-cookies"
     expected="no display available: cannot open display $DISPLAY (authorisation refused; check XAUTHORITY)"
     ;;
   no_font)
@@ -118,6 +134,14 @@ case "$case_name" in
     expected="no usable font: the font look-up was cut short by a signal"
     signal_while_looking_up=TERM
     ;;
+  malformed_font_config)
+    # A configuration cut off mid-element: fontconfig complains on stderr,
+    # falls back to its defaults and still answers.
+    start_x 24
+    font_config "<dir>/usr/share/fonts</dir"
+    expected=""
+    starts=1
+    ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
@@ -128,12 +152,22 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname
 # The game runs under a small watcher that sends the signal, gives up after
 # 20 s (status 124) and reads the peak memory of the game and of the
 # processes it waited for.
-python3 - "$work" "$signal_while_looking_up" "$game" <<'WATCH'
+python3 - "$work" "$signal_while_looking_up" "$starts" "$game" <<'WATCH'
 import os, resource, signal, subprocess, sys, time
-work, signal_name, game = sys.argv[1:]
+work, signal_name, starts, game = sys.argv[1:]
 with open(f"{work}/out", "wb") as out, open(f"{work}/err", "wb") as err:
     process = subprocess.Popen([game], stdin=subprocess.DEVNULL, stdout=out, stderr=err)
-if signal_name:
+if starts:
+    # The window opens once the fonts are loaded: the game is under way.
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline and process.poll() is None:
+        found = subprocess.run(["xdotool", "search", "--name", "^Brelvane Shooter$"],
+                               capture_output=True, text=True).stdout
+        if found.strip():
+            process.send_signal(signal.SIGTERM)
+            break
+        time.sleep(0.05)
+elif signal_name:
     # The look-up runs in a child of the game's own.
     children = f"/proc/{process.pid}/task/{process.pid}/children"
     deadline = time.monotonic() + 20
@@ -166,6 +200,12 @@ fail() {
 }
 [[ $status -eq 124 || $status -eq 137 ]] && fail "the game did not exit"
 [[ $status -ge 128 ]] && fail "killed by signal $((status - 128))"
+if [[ -n $starts ]]; then
+  [[ $status -eq 0 ]] || fail "it did not start and end with 0"
+  [[ -s "$work/out" || -s "$work/err" ]] && fail "it wrote to stdout or stderr"
+  echo "ok ($case_name, started and ended with 0, nothing written)"
+  exit 0
+fi
 [[ $status -eq 0 ]] && fail "exit status 0"
 [[ -s "$work/out" ]] && fail "wrote to stdout"
 [[ $lines -eq 1 ]] || fail "$lines lines on stderr, not 1"
