@@ -28,6 +28,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/face_fontconfig.hpp"
 #include "platform/platform.hpp"
 
 namespace platform {
@@ -97,8 +98,9 @@ std::string read_answer(int fd, std::string& answer) {
     }
 }
 
-// Why a look-up that ran to its end gave no face, or "" when it gave one.
-std::string no_face_because(int status, const std::string& answer) {
+}  // namespace
+
+std::string detail::no_face_because(int status, const std::string& answer) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == NOT_RUN) {
         return std::string("cannot run ") + FC_MATCH + " (is fontconfig installed?)";
     }
@@ -108,8 +110,6 @@ std::string no_face_because(int status, const std::string& answer) {
     if (answer.empty()) return "fontconfig found no sans-serif bold face";
     return "";
 }
-
-}  // namespace
 
 std::string default_face_file() {
     int ends[2];
@@ -130,7 +130,7 @@ std::string default_face_file() {
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        if (fault.empty()) fault = no_face_because(status, answer);
+        if (fault.empty()) fault = detail::no_face_because(status, answer);
     }
     if (!fault.empty()) throw Error("no usable font: " + fault);
     return answer;
