@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "replay/output.hpp"
 #include "replay/scenario.hpp"
 #include "replay/shown.hpp"
+#include "replay/stop.hpp"
 #include "support/private_dir.hpp"
 
 extern char** environ;
@@ -1045,6 +1047,34 @@ TEST_P(ReplayStops, WithOneLineAndTheirStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ReplayStops, ::testing::ValuesIn(STOPS),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// Two Ctrl+C at once while `--trace FILE` is being written: the second comes
+// before the run has left its frame, so its handler, not the run, removes the
+// trace's temporary file. In a process of its own, which the signal ends.
+TEST(ReplayTemporaries, TheSecondSignalRemovesTheTraceBeingWritten) {
+    const CaseFolder folder("InterruptTwiceWritingTheTrace");
+    const auto before = snapshot(folder.dir);
+    EXPECT_EXIT(
+        {
+            replay::install_signal_handlers();
+            const replay::TemporaryFile trace(folder.dir, ".trace.jsonl");
+            ::raise(SIGINT);
+            ::raise(SIGINT);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+    EXPECT_EQ(temporaries_left(before, snapshot(folder.dir)), std::vector<std::string>{});
+}
+
+// A run holds a temporary file for each output it writes, one after another:
+// a slot released is there for the next, however many come.
+TEST(ReplayTemporaries, EachOfFiveHeldInTurnGetsASlot) {
+    for (int i = 0; i < 5; ++i) {
+        const int slot = replay::hold_temporary("/tmp/.capture-" + std::to_string(i) + ".png.XXXXXX");
+        EXPECT_GE(slot, 0) << "hold " << i + 1;
+        replay::release_temporary(slot);
+    }
+}
 
 class ReplayBounds : public ::testing::TestWithParam<BoundCase> {};
 
