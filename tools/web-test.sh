@@ -7,9 +7,10 @@
 #    in tests/scenarios and docs/screens (captures stay native: the web build
 #    has no PNG writer);
 #  - the site in Debian's chromium, headless (tests/web/browser_test.mjs):
-#    the level select against NATIVE_REPLAY's capture of it, the keys, 60
-#    frames a second at the display's rate and unbounded, hiding the page, a
-#    gamepad, Escape, and a file that does not load.
+#    the level select against NATIVE_REPLAY's capture of it, the keys, 7 px
+#    a frame and never more than 60 frames a second at the display's rate and
+#    unbounded, hiding the page, a gamepad, Escape, a file that does not
+#    load, and the pacing on a scripted clock (tests/web/pacing.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native_replay=${1:?usage: $0 NATIVE_REPLAY}

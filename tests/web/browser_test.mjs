@@ -12,11 +12,16 @@
 // the test reads the frames themselves, not the canvas at some moment. A
 // frame that changes nothing presents nothing (the game sends the window
 // only what changed), so the frames are counted only while the ship moves.
+// These runs are in real time, so they check only what load cannot break;
+// the pacing itself is checked on a scripted clock (pacing.mjs).
 
 import {
   W, H, failures, figures, check, decodePng, sleep, frameCount, waitFrames, pictureBecomes,
   settledPicture, lastFrame, countColour, WHITE, shopOpen, tipShown, openGame, serve, launchBrowser,
 } from './harness.mjs';
+import { pacingOnScriptedClock } from './pacing.mjs';
+
+const SHIP_START = 375;
 
 const [siteDir, levelSelectPng] = process.argv.slice(2);
 if (!siteDir || !levelSelectPng) {
@@ -73,19 +78,23 @@ async function fullScreenToggles(page, label) {
     `${label}: the button, F11 and Alt+Enter toggle full screen (${seen.join(', ')})`);
 }
 
-async function shipMovesSevenAFrame(page, label, unbounded) {
+// Real time, so only what load cannot break: 7 px every frame, and never
+// faster than 60 frames a second. The exact pacing is checked on a scripted
+// clock (pacing.mjs); the rates measured here are figures.
+async function shipMovesSevenAFrame(page, label) {
   await page.keyboard.press('1');
   await settledPicture(page);
   const before = await frameCount(page);
-  // 0.8 s: about 48 frames, short of the right edge (53 from the middle).
   const counting = callbackRate(page);
+  // Held until the ship has moved 30 steps, short of the right edge (53
+  // from the middle), however long the machine takes to get there.
   await page.keyboard.down('d');
-  await sleep(800);
+  await page.waitForFunction((n, x) => window.__frames.slice(n).some((f) => f.ship && f.ship.x >= x),
+    { timeout: 60000 }, before, SHIP_START + 30 * 7);
   await page.keyboard.up('d');
   const callbacks = await counting;
   figures.push(`${label}: ${callbacks.toFixed(0)} animation callbacks a second while the ship moved`);
-  if (unbounded) check(callbacks > 70, `${label}: the callbacks come unbounded (${callbacks.toFixed(0)} a second)`);
-  await sleep(250);
+  await settledPicture(page);
   const frames = await page.evaluate((n) => window.__frames.slice(n), before);
   const ships = frames.filter((f) => f.ship);
   check(ships.length === frames.length && ships.length > 0, `${label}: 1 starts a level (the ship is shown)`);
@@ -96,16 +105,19 @@ async function shipMovesSevenAFrame(page, label, unbounded) {
   let last = steps.length - 1;
   while (last >= 0 && steps[last].dx === 0) --last;
   const moving = first >= 0 ? steps.slice(first, last + 1) : [];
-  check(moving.length >= 10 && moving.every((s) => s.dx === 7),
+  check(moving.length >= 20 && moving.every((s) => s.dx === 7),
     `${label}: held D moves the ship 7 px every frame (${moving.length} frames: ${[...new Set(moving.map((s) => s.dx))].join(', ')} px)`);
   if (moving.length >= 2) {
-    const rate = ((moving.length - 1) * 1000) / (moving[moving.length - 1].t - moving[0].t);
-    figures.push(`${label}: ${rate.toFixed(1)} frames a second while the ship moved`);
-    // A frame runs up to a quarter period early, or late until the next
-    // callback (10 ms apart when unbounded here), so the first and last of
-    // some 48 move the measured rate by up to 3 %; a frame at every callback
-    // would be 90 and more.
-    check(rate <= 62 && rate >= 40, `${label}: at 60 frames a second (${rate.toFixed(1)})`);
+    const span = moving[moving.length - 1].t - moving[0].t;
+    figures.push(`${label}: ${(((moving.length - 1) * 1000) / span).toFixed(1)} frames a second while the ship moved`);
+    // On the 60 Hz schedule the frames after the first run no earlier than
+    // a quarter period before their deadlines, which lie a period apart;
+    // the second's callback comes after the first frame was presented and
+    // before its own deadline has a period passed: n frames span more than
+    // n - 3.25 periods, whatever the load.
+    const most = (span * 60) / 1000 + 2.25;
+    check(moving.length - 1 < most,
+      `${label}: no faster than 60 frames a second (${moving.length - 1} intervals in ${span.toFixed(1)} ms, at most ${most.toFixed(2)})`);
   }
   return ships[ships.length - 1].ship;
 }
@@ -232,7 +244,7 @@ async function run() {
         figures.push(`${label}: first frame ${first.toFixed(0)} ms after the navigation started`);
         await levelSelectMatches(page, label);
         await fullScreenToggles(page, label);
-        const ship = await shipMovesSevenAFrame(page, label, flags.length > 0);
+        const ship = await shipMovesSevenAFrame(page, label);
         await spaceFires(page, label, ship);
         await shopKeys(page, label);
         await hidingOpensShop(page, label);
@@ -247,6 +259,7 @@ async function run() {
         await browser.close();
       }
     }
+    await pacingOnScriptedClock(url);
   } finally {
     server.kill();
   }

@@ -172,13 +172,16 @@ export const shopOpen = (frame) => countColour(frame, YELLOW, 235, 185, 265, 235
 export const tipShown = (frame) => countColour(frame, RED, 250, 500, 550, 540) > 50;
 
 
-export async function openGame(browser, url, label) {
+// A fresh page of the game, with `before` (functions) run in it ahead of the
+// page's own scripts, as the instrumentation is; once it has presented a frame.
+export async function openGame(browser, url, label, before = []) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => failures.push(`${label}: page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') failures.push(`${label}: console error: ${message.text()}`);
   });
   await page.setViewport({ width: W, height: H });
+  for (const script of before) await page.evaluateOnNewDocument(script);
   await page.evaluateOnNewDocument(instrumentPage);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.__frames.length > 0, { timeout: 10000 });
