@@ -14,7 +14,7 @@
 #include <string>
 
 #include "floor.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "scenes.hpp"
 
 namespace {

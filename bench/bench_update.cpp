@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "scenes.hpp"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "frame_stats.hpp"
 #include "game/main.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 
 namespace {
 

@@ -32,7 +32,7 @@ endif()
 
 function(brelvane_web_targets)
   # The page's program: the .js, .wasm and .data (the face, preloaded into
-  # the root of the page's file system, where face_web.cpp looks). The page
+  # the root of the page's file system, where src/platform/web/face.cpp looks). The page
   # itself is web/index.html, not emcc's.
   set_target_properties(brelvane-shooter PROPERTIES SUFFIX .js)
   target_link_options(brelvane-shooter PRIVATE

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/changes.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "platform/platform.hpp"
 #include "platform/scaling.hpp"
 #include "support/headless.hpp"

@@ -16,7 +16,7 @@
 
 #include "game/enemy.hpp"
 #include "game/shop.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/face_fontconfig.hpp"
+#include "platform/unix/face.hpp"
 #include "platform/platform.hpp"
 #include "support/private_dir.hpp"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/gamepad.hpp"
-#include "platform/hooks.hpp"
-#include "platform/virtual_pad.hpp"
+#include "platform/hooks/hooks.hpp"
+#include "platform/hooks/virtual_pad.hpp"
 #include "support/dispatch.hpp"
 #include "support/headless.hpp"
 

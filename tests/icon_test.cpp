@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/icon.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 

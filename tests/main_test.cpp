@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "support/dispatch.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The shipped game holds none of the tests' hooks: no function that the hooks
-# library (brelvane_platform_hooks: src/platform/hooks.hpp, the window probe
-# and the virtual controller) defines is linked into it, and no SDL call that
+# library (brelvane_platform_hooks, src/platform/hooks/: the hooks, the window
+# probe and the virtual controller) defines is linked into it, and no SDL call that
 # only they make is imported.
 #   tests/no_test_hooks_test.sh HOOKS_LIB GAME              passes when GAME holds none
 #   tests/no_test_hooks_test.sh --expect HOOKS_LIB BINARY   passes when BINARY holds some,

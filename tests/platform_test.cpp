@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "platform/platform.hpp"
 #include "platform/random.hpp"
 #include "support/headless.hpp"

@@ -9,7 +9,7 @@
 
 #include "game/bullet.hpp"
 #include "game/player.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 

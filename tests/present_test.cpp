@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "game/main.hpp"
-#include "platform/hooks.hpp"
-#include "platform/window_probe.hpp"
+#include "platform/hooks/hooks.hpp"
+#include "platform/hooks/window_probe.hpp"
 #include "support/frame_stream.hpp"
 
 namespace {

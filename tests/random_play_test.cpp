@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "support/frame_stream.hpp"
 #include "support/invariants.hpp"
 

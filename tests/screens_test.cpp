@@ -15,7 +15,7 @@
 
 #include "game/shop.hpp"
 #include "game/ui.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
 

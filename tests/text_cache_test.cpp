@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "support/frame_stream.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"

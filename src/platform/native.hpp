@@ -79,15 +79,15 @@ struct Texture {
 };
 
 // Starts SDL with `flags` on the display of the platform the game runs on
-// (display_*.cpp): refuses when no display can be reached, steers SDL to the
+// (each port's display.cpp): refuses when no display can be reached, steers SDL to the
 // one there is, keeps the window system's own complaints off the terminal
 // where it can, and refuses a driver nobody could see, unless the player
 // asked for one with SDL_VIDEODRIVER. A refusal is one Error naming the
 // display and the reason.
 void open_display(Uint32 flags);
-// What desktops know the game's windows by (display_*.cpp), matched to the
-// menu entry of that desktop id; set before SDL's video starts, which reads
-// it only then.
+// What desktops know the game's windows by (each port's display.cpp),
+// matched to the menu entry of that desktop id; set before SDL's video
+// starts, which reads it only then.
 void name_windows(std::string_view app_id);
 
 // Game controllers (input.cpp): started with the window, closed before SDL

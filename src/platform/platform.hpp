@@ -159,9 +159,10 @@ private:
 // or a length of 0 when the bytes there are not a well-formed sequence.
 std::pair<char32_t, std::size_t> utf8_at(std::string_view text, std::size_t at);
 
-// Path of the face the game draws with: on a desktop system fontconfig's best
-// match for a sans-serif bold face (face_fontconfig.cpp); where the game
-// ships its own, the file beside the program (face_bundled.cpp).
+// Path of the face the game draws with: on a Unix desktop fontconfig's best
+// match for a sans-serif bold face (unix/face.cpp); where the game ships its
+// own, the file beside the program (windows/face.cpp) or the page's preloaded
+// file (web/face.cpp).
 std::string default_face_file();
 
 // A rendered text, antialiased on a transparent ground, ready to place.
@@ -280,7 +281,7 @@ LimiterClock& system_limiter_clock();
 // now instead of hurrying the frames after it. Each wait reads the clock once
 // and sleeps at most once: it never spins. (Windows' clock sleeps on a timer
 // to a millisecond short of the deadline and yields the processor for the
-// rest, clock_windows.cpp: its timers wake a tick late.)
+// rest, windows/clock.cpp: its timers wake a tick late.)
 class FrameLimiter {
 public:
     explicit FrameLimiter(int fps, LimiterClock& clock = system_limiter_clock());

@@ -26,7 +26,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/virtual_pad.hpp"
+#include "platform/hooks/virtual_pad.hpp"
 
 namespace {
 

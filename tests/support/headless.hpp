@@ -8,7 +8,7 @@
 
 #include "game/main.hpp"
 #include "support/printers.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 
 namespace support {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/pixels.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 
 #include <algorithm>
 

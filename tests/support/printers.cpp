@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/printers.hpp"
 
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 
 namespace {
 

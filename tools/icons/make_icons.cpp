@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "game/icon.hpp"
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 #include "platform/platform.hpp"
 #include "replay/capture.hpp"
 

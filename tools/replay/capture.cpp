@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 
 namespace replay {
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Where the face comes from where the game ships its own: the font file that
-// lies beside the program (the folder a Windows player unpacked, the root of
-// a browser build's preloaded files).
+// Where the face comes from on Windows, where the game ships its own: the
+// font file that lies beside the program, in the folder the player unpacked.
 #include <SDL.h>
 
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Where a failure is shown on a desktop system: the terminal or log that
+// Where a failure is shown on a Unix desktop: the terminal or log that
 // started the game.
 #include <iostream>
 

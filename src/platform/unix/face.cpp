@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Where the face comes from on a desktop system with fontconfig: the
+// Where the face comes from on a Unix desktop with fontconfig: the
 // system's best match for a sans-serif bold face.
 //
 // fontconfig reads its configuration and scans the font folders with no
@@ -28,7 +28,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/face_fontconfig.hpp"
+#include "platform/unix/face.hpp"
 #include "platform/platform.hpp"
 
 namespace platform {

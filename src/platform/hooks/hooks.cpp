@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/hooks.hpp"
+#include "platform/hooks/hooks.hpp"
 
 #include <cstring>
 

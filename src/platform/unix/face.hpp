@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The reasons of the desktop's face look-up (face_fontconfig.cpp), apart
+// The reasons of the Unix port's face look-up (unix/face.cpp), apart
 // from the process that runs it, so that each way a look-up ends is checked
 // as a table. Only src/platform and the tests include this header.
 #pragma once

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/window_probe.hpp"
+#include "platform/hooks/window_probe.hpp"
 
 #include <cstring>
 

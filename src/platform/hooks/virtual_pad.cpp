@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/virtual_pad.hpp"
+#include "platform/hooks/virtual_pad.hpp"
 
 #include <SDL.h>
 
