@@ -31,10 +31,11 @@ import subprocess
 import sys
 import time
 
-from xsession import (BLACK, BLUE, RED, SUBSTRUCTURE_MASK, WHITE, YELLOW, Failure, Game,
+from xsession import (BLACK, BLUE, RED, SUBSTRUCTURE_MASK, WAIT, WHITE, YELLOW, Failure, Game,
                       NoPixel, Pixels, SomePixel, WindowManager, XServer, quit_by_key,
                       keycode_of, need_tools, poll, press_keys_together, script_main,
                       send_client_message)
+from window_test import frames_run, ship_columns
 
 
 def ask_window_manager_full_screen(display_name, window, on):
@@ -74,7 +75,7 @@ def wait_geometry(game, what, wanted):
         if got != wanted:
             raise Failure(f"the window is at {got}")
         return got
-    poll(what, 5.0, probe, 0.05)
+    poll(what, WAIT, probe, 0.05)
 
 
 def shop_icon(x0, y0, scale):
@@ -107,7 +108,7 @@ def other_window(server, geometry="100x100+0+0"):
         out = server.run("xdotool", "search", "--onlyvisible", "--class", "xlogo", check=False)
         return int(out.split()[0]) if out.split() else None
     try:
-        return process, poll("the xlogo window", 10.0, find, 0.05)
+        return process, poll("the xlogo window", WAIT, find, 0.05)
     except BaseException:
         process.kill()
         process.wait()
@@ -258,26 +259,6 @@ def full_screen(server, binary):
 
 # -- focus -------------------------------------------------------------------
 
-SHIP_ROW = 300  # a row through the ship (rows 285..314) wherever D took it
-
-
-def ship_columns(image):
-    """The first and last column of the longest white run on the ship's row:
-    the 50-pixel ship, not a 40-pixel white enemy or a 5-pixel bullet."""
-    white = image.encode(WHITE)
-    best, start = None, None
-    for x, v in enumerate(image.row(SHIP_ROW, 0, 799) + [None]):
-        if v == white and start is None:
-            start = x
-        elif v != white and start is not None:
-            if best is None or x - start > best[1] - best[0] + 1:
-                best = (start, x - 1)
-            start = None
-    if best is None or best[1] - best[0] + 1 < 45:
-        raise Failure(f"no ship on row {SHIP_ROW}")
-    return best
-
-
 def focus(server, binary):
     with Game(server, binary) as game:
         game.focus()
@@ -302,8 +283,8 @@ def focus(server, binary):
             logo.kill()
             logo.wait()
         game.key("p")
-        first = poll("the ship after P", 2.0, lambda: ship_columns(game.screenshot()))
-        time.sleep(0.3)
+        first = poll("the ship after P", WAIT, lambda: ship_columns(game.screenshot()))
+        frames_run(game)
         later = ship_columns(game.screenshot())
         if later != first:
             raise Failure(f"the ship moved from columns {first} to {later}: D is still held")
@@ -369,8 +350,8 @@ def too_large(server, binary):
                 if size != BOUNDED:
                     raise Failure(f"the window is {size[0]} x {size[1]}")
                 return size
-            poll(f"the window made {w} x {h} to come back to {BOUNDED}", 10.0, back, 0.05)
-            game.wait_for_picture(f"the shop at 8.36x after {w} x {h}", SHOP_BOUNDED, 10.0)
+            poll(f"the window made {w} x {h} to come back to {BOUNDED}", WAIT, back, 0.05)
+            game.wait_for_picture(f"the shop at 8.36x after {w} x {h}", SHOP_BOUNDED)
         peak = peak_memory_kib(game)
         if peak > PEAK_MEMORY_AT_MOST_KIB:
             raise Failure(f"peak memory {peak / 1024:.0f} MiB, over "

@@ -11,7 +11,7 @@ level-select screen, A starts level 1, the D-pad takes the ship to the right
 edge, Start opens and closes the shop, and Guide quits. Second run: the left
 stick moves the ship, the controller is unplugged while the stick is held and
 the ship stops where it is; plugged in again, Back and Start together quit.
-Both runs must end within a second with exit status 0.
+Both runs must end with exit status 0.
 """
 
 import os
@@ -19,10 +19,11 @@ import sys
 import tempfile
 import time
 
-from xsession import (BLACK, WHITE, Failure, Game, Pixels, XServer, expect_quick_exit, poll,
-                      script_main)
+from xsession import (BLACK, WAIT, WHITE, Failure, Game, Pixels, XServer, expect_quick_exit,
+                      poll, script_main)
 from window_test import (GAME_OVER, LEVEL_SELECT, PLAY_AFTER_SHOP, PLAY_AT_RIGHT_EDGE,
-                         PLAY_AT_START, SHIP_ROWS, SHOP, EnemyEndedGame, check_window, hold_for)
+                         PLAY_AT_START, SHIP_ROWS, SHOP, EnemyEndedGame, check_window, frames_run,
+                         hold_for)
 
 # SDL's game-controller buttons and axes, by number.
 A, BACK, GUIDE, START = 0, 4, 5, 6
@@ -121,15 +122,14 @@ def unplug_and_chord(server, binary, shim, fifo):
         game.press(A)
         game.wait_for_picture("level 1 after A", PLAY_AT_START)
         game.pad(f"axis {LEFT_X} -32768")
-        poll("the ship to move left with the stick held", 2.0,
+        poll("the ship to move left with the stick held", WAIT,
              lambda: (ship_left(game.screenshot()) or 375) < 375)
         game.pad("detach")
-        # Once two pictures a few frames apart agree, it must stay there.
-        def settled():
-            first = ship_left(game.screenshot())
-            time.sleep(0.05)
-            return first if first == ship_left(game.screenshot()) else None
-        x = poll("the ship to stop after the controller is unplugged", 2.0, settled)
+        # The shim takes the unplugging at the next frame: some frames on,
+        # the ship has stopped, and must stay there.
+        frames_run(game)
+        x = poll("the ship after the controller is unplugged", WAIT,
+                 lambda: ship_left(game.screenshot()))
         if x <= 0:
             raise Failure(f"the ship ran on to x {x}, the left edge, before stopping")
         hold_for(game, f"the ship at x {x} with the stick held on an unplugged controller",

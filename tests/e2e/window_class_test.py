@@ -15,7 +15,7 @@ import shutil
 import sys
 import tempfile
 
-from xsession import Failure, Game, XServer, need_tools, poll, script_main
+from xsession import WAIT, Failure, Game, XServer, need_tools, poll, script_main
 
 APP_ID = "org.brelvane_shooter.BrelvaneShooter"
 
@@ -70,7 +70,7 @@ def run(binary, desktop_entry):
                 shutil.copy2(binary, copy)
             want = (expected or entry_class,) * 2
             with NamedGame(server, copy, extra_env) as game:
-                got = poll("the window's WM_CLASS", 10.0, lambda: read_class(server, game.window))
+                got = poll("the window's WM_CLASS", WAIT, lambda: read_class(server, game.window))
             where = f"{name} with {extra_env}" if extra_env else name
             if got != want:
                 wrong.append(f"{where}: WM_CLASS is {got}, not {want}")

@@ -9,7 +9,7 @@ switcher would read it.
 
 import sys
 
-from xsession import Failure, Game, XServer, need_tools, poll, script_main
+from xsession import WAIT, Failure, Game, XServer, need_tools, poll, script_main
 
 SIZE = 64
 
@@ -57,7 +57,7 @@ def read_icon(server, window):
 def run(binary):
     need_tools("xprop")
     with XServer() as server, Game(server, binary) as game:
-        values = poll("the window's _NET_WM_ICON", 10.0, lambda: read_icon(server, game.window))
+        values = poll("the window's _NET_WM_ICON", WAIT, lambda: read_icon(server, game.window))
     width, height, pixels = values[0], values[1], values[2:]
     if (width, height) != (SIZE, SIZE):
         raise Failure(f"the window's icon is {width} x {height}, not {SIZE} x {SIZE}")

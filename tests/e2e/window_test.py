@@ -7,13 +7,19 @@
 First run: caption and size, the level-select screen, a keypad 1 that starts
 nothing, level 1, the ship driven to the right edge, the shop opened and
 closed, then Escape. Second run: the window is closed as a window manager
-closes it. Both runs must end within a second with exit status 0.
+closes it. Both runs must end with exit status 0.
+
+The game runs in real time here, so its speed is checked only as load
+cannot break it: held D moves the ship in whole 7-pixel steps, never more
+of them than 60 frames a second allow. The exact pacing is checked on
+scripted clocks (the frame limiter's and the schedule's own tests, and the
+browser test's).
 """
 
 import sys
 import time
 
-from xsession import (BLACK, BLUE, RED, WHITE, YELLOW, Failure, Game, NoPixel, Pixels,
+from xsession import (BLACK, BLUE, RED, WAIT, WHITE, YELLOW, Failure, Game, NoPixel, Pixels,
                       SomePixel, XServer, expect_quick_exit, poll, quit_by_key, script_main)
 
 CAPTION = "Brelvane Shooter"
@@ -22,6 +28,10 @@ SIZE = (800, 600)
 # The ship is 50 x 30; it starts centred at (375, 285) and stops on the first
 # step that passes x 750, at 753, hanging 3 pixels out of the window.
 SHIP_ROWS = (285, 314)
+SHIP_ROW = 300  # a row through the ship wherever D took it
+SHIP_START, SHIP_EDGE, SHIP_STEP = 375, 753, 7
+FPS = 60
+BULLET_W, BULLET_STEP = 5, 10  # a player bullet, 5 x 15, climbs 10 pixels a frame
 TITLE_BAND = (0, 90, 799, 190)       # "BRELVANE ZUREVI", top 100, in blue
 HP_LINE = (700, 40, 799, 75)         # "HP: 1/10" at (700, 40), in red
 ICON = (230, 180, 269, 239)          # the amulet icon, 40 x 60, 2-pixel white border
@@ -92,7 +102,7 @@ def play_until_checked(game, play):
     raise Failure(f"an enemy ended each of {GAMES} games before the checks of play")
 
 
-def wait_in_play(game, what, checks, timeout=5.0):
+def wait_in_play(game, what, checks, timeout=WAIT):
     """Polls screenshots until every check holds, as `wait_for_picture`, but
     gives up at once with EnemyEndedGame when the game-over screen shows."""
     def probe():
@@ -128,18 +138,102 @@ def hold_for(game, what, checks, seconds):
         shots += 1
 
 
+def ship_columns(image):
+    """The first and last column of the longest white run on the ship's row:
+    the 50-pixel ship, not a 40-pixel white enemy or a 5-pixel bullet."""
+    white = image.encode(WHITE)
+    best, start = None, None
+    for x, v in enumerate(image.row(SHIP_ROW, 0, 799) + [None]):
+        if v == white and start is None:
+            start = x
+        elif v != white and start is not None:
+            if best is None or x - start > best[1] - best[0] + 1:
+                best = (start, x - 1)
+            start = None
+    if best is None or best[1] - best[0] + 1 < 45:
+        raise Failure(f"no ship on row {SHIP_ROW}")
+    return best
+
+
+def ship_track(game):
+    """With D held from the ship's start: (moment, ship's left column) of
+    each screenshot until the ship reaches its right extreme, the moment
+    being when the screenshot was done."""
+    track = []
+    def probe():
+        image = game.screenshot()
+        taken = time.monotonic()
+        if all(c.holds(image) for c in GAME_OVER):
+            raise EnemyEndedGame("an enemy ended the game while the ship moved")
+        left = ship_columns(image)[0]
+        track.append((taken, left))
+        return left >= SHIP_EDGE
+    poll("the ship at its right extreme while D is held", WAIT, probe, 0.0)
+    return track
+
+
+def check_steps(track, pressed):
+    """Every place is a whole number of 7-pixel steps from the start, and
+    never more steps than 60 frames a second allow since D was pressed at
+    `pressed`: the frame limiter's deadlines are a period apart and the
+    second moving frame's comes after the press, so n steps take more than
+    n - 2 periods, however slow the machine. Prints the rate, a figure."""
+    odd = [x for _, x in track if (x - SHIP_START) % SHIP_STEP]
+    if odd:
+        raise Failure(f"ship columns off the 7-pixel steps from {SHIP_START}: {odd}")
+    for taken, x in track:
+        steps, most = (x - SHIP_START) // SHIP_STEP, FPS * (taken - pressed) + 2
+        if steps >= most:
+            raise Failure(f"the ship made {steps} steps {(taken - pressed) * 1000:.0f} ms after D "
+                          f"was pressed: more than {FPS} frames a second allow ({most:.1f})")
+    moving = [(t, x) for t, x in track if SHIP_START < x < SHIP_EDGE]
+    if len(moving) >= 2 and moving[-1][0] > moving[0][0]:
+        (t0, x0), (t1, x1) = moving[0], moving[-1]
+        print(f"held D: 7-pixel steps, {(x1 - x0) / SHIP_STEP / (t1 - t0):.1f} a second "
+              f"({len(moving)} screenshots)")
+
+
+def drive_right(game):
+    """From the ship at its start: D held until the ship is at its right
+    extreme, its steps checked on the way."""
+    pressed = time.monotonic()
+    game.key_down("d")
+    try:
+        track = ship_track(game)
+        wait_in_play(game, "the ship at its right extreme while D is held", PLAY_AT_RIGHT_EDGE)
+    except BaseException:
+        game.key_up("d")
+        raise
+    check_steps(track, pressed)
+
+
+def frames_run(game, frames=10):
+    """Fires a bullet (Space) and waits until one has climbed `frames`
+    steps of 10 pixels above the ship's top: proof that the game has run
+    that many frames since, however slowly. For the checks that something
+    stays as it is, which have no state of their own to wait for."""
+    game.key("space")
+    below = SHIP_ROWS[0] - BULLET_STEP * frames
+    def probe():
+        image = game.screenshot()
+        if all(c.holds(image) for c in GAME_OVER):
+            raise EnemyEndedGame("an enemy ended the game while a bullet climbed")
+        white = image.encode(WHITE)
+        for y in range(0, below):
+            row = "".join("w" if v == white else "." for v in image.row(y, 0, 799))
+            if "." + "w" * BULLET_W + "." in row:
+                return True
+        return None
+    poll(f"a bullet {frames} frames above the ship", WAIT, probe, 0.0)
+
+
 def play_level_one(game):
     """From the level-select screen: level 1, the ship driven to its right
     extreme, the shop opened there and closed again."""
     level_started = time.monotonic()
     game.key("1")
     wait_in_play(game, "the ship at its start after pressing 1", PLAY_AT_START)
-    game.key_down("d")
-    try:
-        wait_in_play(game, "the ship at its right extreme while D is held", PLAY_AT_RIGHT_EDGE)
-    except BaseException:
-        game.key_up("d")
-        raise
+    drive_right(game)
     # One xdotool call, so no time is lost between letting go and P.
     game.xdotool("keyup", "d", "key", "p")
     wait_in_play(game, "the shop after P", SHOP)

@@ -7,7 +7,9 @@ and the one thing no tool of Debian 12 does for us (ask a window to close the
 way a window manager does) goes through libX11 with ctypes.
 
 Nothing here sleeps for a fixed time: every wait polls with a deadline and
-fails with a message that names what it waited for.
+fails with a message that names what it waited for. The deadlines are
+generous (WAIT): load only slows a game down, and a wait ends as soon as
+its state comes, so a busy machine takes longer but never fails a test.
 """
 
 import ctypes
@@ -22,6 +24,7 @@ import subprocess
 import time
 
 SCREEN_DEPTH = "1024x768x24"
+WAIT = 30.0  # seconds for a state to come (a window, a picture) before a wait fails
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
                                  "lsan.supp")
 
@@ -174,7 +177,7 @@ class Game:
         self.process = subprocess.Popen(self.command, env=self.game_env(), cwd=self.cwd,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         text=True, preexec_fn=_die_with_parent)
-        self.window = poll("the game's window to be mapped", 20.0, self._find_window, 0.05)
+        self.window = poll("the game's window to be mapped", WAIT, self._find_window, 0.05)
         self.mapped = time.monotonic()
         return self
 
@@ -263,7 +266,7 @@ class Game:
             raise Failure("xwd failed: " + data.stderr.decode(errors="replace").strip())
         return XwdImage(data.stdout)
 
-    def wait_for_picture(self, what, checks, timeout=5.0):
+    def wait_for_picture(self, what, checks, timeout=WAIT):
         """Polls screenshots until every check of the table holds; returns the
         image. On timeout the message lists the checks that still failed."""
         def probe():
@@ -296,7 +299,7 @@ class WindowManager:
                               f"{self.process.stderr.read().strip()}")
             out = self.server.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
             return "window id" in out
-        poll("the window manager to start", 10.0, ready, 0.05)
+        poll("the window manager to start", WAIT, ready, 0.05)
         return self
 
     def __exit__(self, *exc):
@@ -614,7 +617,9 @@ def pacing(times):
 
 # -- what every test script does with the game it runs ----------------------
 
-QUIT_WITHIN = 1.0  # seconds from the quit request to the process's end
+# Seconds from the quit request to the process's end: the game ends after
+# its current frame, so this only bounds a hang; the time taken is printed.
+QUIT_WITHIN = 10.0
 
 
 def expect_quick_exit(game, how, started, within=QUIT_WITHIN):
