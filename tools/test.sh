@@ -47,7 +47,7 @@ echo "== the Debian package (dpkg-buildpackage, lintian, appstreamcli, desktop-f
 bash tools/package-check.sh
 
 echo "== tests =="
-build_and_test build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVANE_BENCH=ON
+build_and_test build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== the web build (emscripten): replays under node, the site in headless chromium =="
 bash tools/web-test.sh build/test/tools/brelvane-replay
 echo "== the Windows build (tools/windows.sh), run under Wine against the native build =="
