@@ -73,9 +73,13 @@ const ReasonCase REASON_CASES[] = {
     {"no_face", W_EXITCODE(0, 0), "", "found no sans-serif bold face"},
     {"not_run", W_EXITCODE(127, 0), "", "cannot run /usr/bin/fc-match"},
     // fc-match failed, whatever it printed first: no path to trust.
-    {"failed_with_an_answer", W_EXITCODE(1, 0), "/fonts/face.ttf", "ended without an answer"},
-    {"failed_without_one", W_EXITCODE(1, 0), "", "ended without an answer"},
-    {"killed", W_EXITCODE(0, SIGKILL), "/fonts/fa", "ended without an answer"},
+    {"failed_with_an_answer", W_EXITCODE(1, 0), "/fonts/face.ttf",
+     "ended without an answer: /usr/bin/fc-match exited with status 1"},
+    {"failed_without_one", W_EXITCODE(3, 0), "", "ended without an answer: /usr/bin/fc-match exited with status 3"},
+    // How it ended, with no guess at why.
+    {"killed", W_EXITCODE(0, SIGKILL), "/fonts/fa",
+     "ended without an answer: /usr/bin/fc-match was ended by signal 9 (Killed)"},
+    {"crashed", W_EXITCODE(0, SIGSEGV), "", "/usr/bin/fc-match was ended by signal 11 (Segmentation fault)"},
 };
 
 class FaceReasonTest : public ::testing::TestWithParam<ReasonCase> {};

@@ -12,7 +12,9 @@
 # CASE is one of: no_display, unserved_x_display, unserved_wayland_display,
 # wayland_without_runtime_dir, x_display_refuses_authorisation,
 # x_display_refuses_another_cookie, no_font, unreadable_font, no_renderer,
-# endless_font_config, font_config_never_answers, malformed_font_config.
+# endless_font_config, font_config_never_answers, malformed_font_config,
+# font_path_with_escapes, fc_match_prints_garbage, fc_match_prints_a_long_path,
+# fc_match_exits_1, fc_match_crashes.
 set -uo pipefail
 game=${1:?usage: failures_test.sh GAME CASE}
 case_name=${2:?usage: failures_test.sh GAME CASE}
@@ -41,6 +43,31 @@ CONF
   export FONTCONFIG_FILE="$work/fonts.conf"
 }
 
+# A face fontconfig still names whose file is now empty, so that opening it
+# fails: truncating a file leaves its directory's time alone, so the cache
+# stays trusted and the game gets a path it cannot open.
+emptied_face() {
+  local name=$1 face
+  face=$(fc-match -f '%{file}' 'sans-serif:bold')
+  font_config "<dir>$work/fonts</dir>"
+  cp "$face" "$work/fonts/$name"
+  fc-cache "$work/fonts"
+  : >"$work/fonts/$name"
+}
+
+# fontconfig's matcher replaced, for the game alone, by a script of ours
+# mounted over it in a mount namespace of the game's own: the game runs
+# /usr/bin/fc-match by that path whatever PATH says.
+fake_fc_match() {
+  printf '#!/bin/sh\n%s\n' "$1" >"$work/fc-match"
+  chmod +x "$work/fc-match"
+  local as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(--map-root-user)
+  run_game=(unshare "${as_root[@]}" --mount bash -c 'mount --bind "$1" /usr/bin/fc-match && exec "$2"'
+    fake-fc-match "$work/fc-match" "$game")
+}
+
+run_game=("$game")
 max_rss_mib=""              # the bound on the peak memory, the look-up's included
 signal_while_looking_up=""  # sent once the game waits for its font look-up
 starts=""                   # the game must start: SIGTERM once its window is there
@@ -99,16 +126,40 @@ case "$case_name" in
     expected="no usable font"
     ;;
   unreadable_font)
-    # fontconfig's cache still names the face, but the file itself is now
-    # empty: truncating a file leaves its directory's time alone, so the cache
-    # stays trusted and the game gets a path it cannot open.
     start_x 24
-    face=$(fc-match -f '%{file}' 'sans-serif:bold')
-    font_config "<dir>$work/fonts</dir>"
-    cp "$face" "$work/fonts/face.ttf"
-    fc-cache "$work/fonts"
-    : >"$work/fonts/face.ttf"
+    emptied_face face.ttf
     expected="cannot open font '$work/fonts/face.ttf'"
+    ;;
+  font_path_with_escapes)
+    # The face's path holds a newline and a terminal's clear-screen: both are
+    # shown escaped, on the one line.
+    start_x 24
+    emptied_face $'face\n\e[2J.ttf'
+    expected="cannot open font '$work/fonts/face\\n\\u001b[2J.ttf'"
+    ;;
+  fc_match_prints_garbage)
+    # An answer of several lines, escapes among them, taken as the path.
+    start_x 24
+    fake_fc_match "printf 'Fontconfig warning\\n\\033[2J\\nline three\\n\\tfour\\nfive'"
+    expected="cannot open font 'Fontconfig warning\\n\\u001b[2J\\nline three\\n\\tfour\\nfive'"
+    ;;
+  fc_match_prints_a_long_path)
+    # A path is cut as the replay tool cuts one, after 240 characters.
+    start_x 24
+    fake_fc_match "printf '/%05000d' 0"
+    expected="cannot open font '/$(printf '%0239d' 0)…': "
+    ;;
+  fc_match_exits_1)
+    # A matcher that fails: what it printed is no answer, and the line says
+    # how it ended.
+    start_x 24
+    fake_fc_match "printf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf; exit 1"
+    expected="no usable font: the font look-up ended without an answer: /usr/bin/fc-match exited with status 1"
+    ;;
+  fc_match_crashes)
+    start_x 24
+    fake_fc_match 'kill -SEGV $$'
+    expected="no usable font: the font look-up ended without an answer: /usr/bin/fc-match was ended by signal 11 (Segmentation fault)"
     ;;
   no_renderer)
     # An 8-bit palette screen: the window opens, but no renderer of SDL can
@@ -152,11 +203,11 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname
 # The game runs under a small watcher that sends the signal, gives up after
 # 20 s (status 124) and reads the peak memory of the game and of the
 # processes it waited for.
-python3 - "$work" "$signal_while_looking_up" "$starts" "$game" <<'WATCH'
+python3 - "$work" "$signal_while_looking_up" "$starts" "${run_game[@]}" <<'WATCH'
 import os, resource, signal, subprocess, sys, time
-work, signal_name, starts, game = sys.argv[1:]
+work, signal_name, starts, *command = sys.argv[1:]
 with open(f"{work}/out", "wb") as out, open(f"{work}/err", "wb") as err:
-    process = subprocess.Popen([game], stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
 if starts:
     # The window opens once the fonts are loaded: the game is under way.
     deadline = time.monotonic() + 20
@@ -209,6 +260,7 @@ fi
 [[ $status -eq 0 ]] && fail "exit status 0"
 [[ -s "$work/out" ]] && fail "wrote to stdout"
 [[ $lines -eq 1 ]] || fail "$lines lines on stderr, not 1"
+LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err" && fail "a control character on stderr"
 grep -qF -- "$expected" "$work/err" || fail "stderr does not name '$expected'"
 [[ -z $max_rss_mib || $peak_mib -lt $max_rss_mib ]] || fail "peak memory $peak_mib MiB, over $max_rss_mib MiB"
 echo "ok ($case_name, exit status $status, peak $peak_mib MiB): $(cat "$work/err")"

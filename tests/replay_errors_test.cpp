@@ -35,9 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/shown.hpp"
 #include "replay/output.hpp"
 #include "replay/scenario.hpp"
-#include "replay/shown.hpp"
 #include "replay/stop.hpp"
 #include "support/private_dir.hpp"
 
@@ -1271,9 +1271,9 @@ class ShownEscapes : public ::testing::TestWithParam<Escape> {};
 
 TEST_P(ShownEscapes, InNamesAndInWholeMessages) {
     const Escape& c = GetParam();
-    EXPECT_EQ(replay::shown(c.text), c.shown);
-    EXPECT_EQ(replay::quote(c.text), "'" + c.shown + "'");
-    EXPECT_EQ(replay::one_line(c.text), c.one_line);
+    EXPECT_EQ(platform::shown(c.text), c.shown);
+    EXPECT_EQ(platform::quote(c.text), "'" + c.shown + "'");
+    EXPECT_EQ(platform::one_line(c.text), c.one_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, ShownEscapes, ::testing::ValuesIn(ESCAPES),

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/icon.hpp"
+#include "platform/shown.hpp"
 
 namespace game {
 
@@ -201,8 +202,11 @@ struct Session {
     }
 };
 
+// The failure is one line whatever it quotes: a part that came from outside
+// (a path, a library's message) and was not escaped where it was put in is
+// escaped here.
 int report(const std::exception& failure) {
-    platform::report_failure(std::string("brelvane-shooter: ") + failure.what());
+    platform::report_failure(platform::one_line(std::string("brelvane-shooter: ") + failure.what()));
     return 1;
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/native.hpp"
+#include "platform/shown.hpp"
 #include "platform/window_output.hpp"
 
 namespace platform {
@@ -12,7 +13,7 @@ Font::Font(const std::string& file, int pixel_size) : pixel_size_(pixel_size) {
     id_ = ++fonts_made;
     TTF_Font* opened = TTF_OpenFont(file.c_str(), pixel_size);
     if (opened == nullptr) {
-        throw Error("cannot open font '" + file + "': " + TTF_GetError());
+        throw Error("cannot open font " + quote(file, SHOWN_PATH_LENGTH) + ": " + one_line(TTF_GetError()));
     }
     face_.reset(new detail::FontFace{detail::LibraryPtr<TTF_Font, TTF_CloseFont>(opened)});
 }

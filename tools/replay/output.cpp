@@ -13,10 +13,13 @@
 #include <cstring>
 #include <memory>
 
-#include "replay/shown.hpp"
+#include "platform/shown.hpp"
 #include "replay/stop.hpp"
 
 namespace replay {
+
+using platform::quote;
+using platform::SHOWN_PATH_LENGTH;
 
 namespace fs = std::filesystem;
 

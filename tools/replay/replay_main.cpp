@@ -22,7 +22,7 @@
 #include "replay/output.hpp"
 #include "replay/runner.hpp"
 #include "replay/scenario.hpp"
-#include "replay/shown.hpp"
+#include "platform/shown.hpp"
 
 namespace {
 
@@ -31,13 +31,13 @@ constexpr std::string_view USAGE = "usage: brelvane-replay [--trace FILE] [--cap
 
 // FILE as a message shows it: a path from the command line, cut as such.
 std::string shown_file(const std::string& file) {
-    return replay::one_line(file, replay::SHOWN_PATH_LENGTH);
+    return platform::one_line(file, platform::SHOWN_PATH_LENGTH);
 }
 
 int report(const std::string& file, const std::string& where, const std::string& what,
            int status = FAULT) {
     const std::string line = "brelvane-replay: " + shown_file(file) + ": " +
-                             replay::one_line(where) + ": " + replay::one_line(what) + "\n";
+                             platform::one_line(where) + ": " + platform::one_line(what) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     return status;
 }
@@ -91,7 +91,7 @@ CommandLine read_command_line(int argc, char** argv) {
             if (slot) throw replay::ScenarioError(where, arg + " given twice");
             slot = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
-            throw replay::ScenarioError(where, "unknown option " + replay::quote(arg) + "; " + std::string(USAGE));
+            throw replay::ScenarioError(where, "unknown option " + platform::quote(arg) + "; " + std::string(USAGE));
         } else if (have_scenario) {
             throw replay::ScenarioError(where, "only one scenario file, please; " + std::string(USAGE));
         } else {

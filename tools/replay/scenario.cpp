@@ -14,9 +14,12 @@
 
 #include "game/state_fields.hpp"
 #include "game/state_rules.hpp"
-#include "replay/shown.hpp"
+#include "platform/shown.hpp"
 
 namespace replay {
+
+using platform::quote;
+using platform::shown;
 
 namespace {
 

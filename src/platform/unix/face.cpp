@@ -104,8 +104,15 @@ std::string detail::no_face_because(int status, const std::string& answer) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == NOT_RUN) {
         return std::string("cannot run ") + FC_MATCH + " (is fontconfig installed?)";
     }
+    // A look-up that failed says how, with no guess at why: the answer of a
+    // child that did not succeed is not trusted, whatever it printed.
+    const std::string failed = std::string("the font look-up ended without an answer: ") + FC_MATCH;
+    if (WIFSIGNALED(status)) {
+        return failed + " was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+               ::strsignal(WTERMSIG(status)) + ")";
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "the font look-up ended without an answer (out of memory?)";
+        return failed + " exited with status " + std::to_string(WEXITSTATUS(status));
     }
     if (answer.empty()) return "fontconfig found no sans-serif bold face";
     return "";

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Names and values quoted in a message, made safe for one line of a terminal.
+// Names and values quoted in a message, made safe for one line of a terminal:
+// the replay tool's messages and the game's failure line alike.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace replay {
+namespace platform {
 
 // The longest part of a message taken from the input, in characters.
 constexpr std::size_t SHOWN_LENGTH = 40;
-// The same for a path the command line gave, which says more the longer it is.
+// The same for a path (the command line's, or a face's), which says more the
+// longer it is.
 constexpr std::size_t SHOWN_PATH_LENGTH = 240;
 
 // `text` with every character that could break or hide a line written as an
@@ -30,4 +32,4 @@ std::string quote(std::string_view text, std::size_t length = SHOWN_LENGTH);
 constexpr std::size_t SHOWN_PART_LENGTH = 1000;
 std::string one_line(std::string_view text, std::size_t length = SHOWN_PART_LENGTH);
 
-}  // namespace replay
+}  // namespace platform

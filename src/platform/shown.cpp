@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "replay/shown.hpp"
+#include "platform/shown.hpp"
 
 #include <cstdio>
 
 #include "platform/platform.hpp"
 
-namespace replay {
+namespace platform {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string quote(std::string_view text, std::size_t length) {
     return "'" + shown(text, length) + "'";
 }
 
-}  // namespace replay
+}  // namespace platform
