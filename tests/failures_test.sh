@@ -201,16 +201,19 @@ esac
 # suppressed by name (tests/lsan.supp).
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 # The game runs under a small watcher that sends the signal, gives up after
-# 20 s (status 124) and reads the peak memory of the game and of the
+# 60 s (status 124) and reads the peak memory of the game and of the
 # processes it waited for.
 python3 - "$work" "$signal_while_looking_up" "$starts" "${run_game[@]}" <<'WATCH'
 import os, resource, signal, subprocess, sys, time
 work, signal_name, starts, *command = sys.argv[1:]
+# Upper bounds only: a loaded machine makes each step slower, never faster.
+BOUND = 60
+NEVER_WAITED = 125
 with open(f"{work}/out", "wb") as out, open(f"{work}/err", "wb") as err:
     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
 if starts:
     # The window opens once the fonts are loaded: the game is under way.
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + BOUND
     while time.monotonic() < deadline and process.poll() is None:
         found = subprocess.run(["xdotool", "search", "--name", "^Brelvane Shooter$"],
                                capture_output=True, text=True).stdout
@@ -219,17 +222,44 @@ if starts:
             break
         time.sleep(0.05)
 elif signal_name:
-    # The look-up runs in a child of the game's own.
-    children = f"/proc/{process.pid}/task/{process.pid}/children"
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline and process.poll() is None:
-        with open(children) as listing:
-            if listing.read().strip():
-                break
-        time.sleep(0.05)
-    process.send_signal(getattr(signal, "SIG" + signal_name))
+    # The signal must find the game waiting for its look-up's answer: sent any
+    # earlier, before SDL catches it, it ends the game at once and tests
+    # nothing. So the watcher waits for that state, never for a time: the game
+    # catches the signal, its child runs fc-match, and the game itself sleeps
+    # (in poll, the one wait between the fork and the answer).
+    number = getattr(signal, "SIG" + signal_name)
+    def catches_the_signal():
+        with open(f"/proc/{process.pid}/status") as status:
+            caught = next(line for line in status if line.startswith("SigCgt:"))
+        return int(caught.split()[1], 16) >> (number - 1) & 1
+    def runs_fc_match():
+        with open(f"/proc/{process.pid}/task/{process.pid}/children") as listing:
+            for child in listing.read().split():
+                try:
+                    if os.path.basename(os.readlink(f"/proc/{child}/exe")) == "fc-match":
+                        return True
+                except OSError:
+                    pass  # gone, or not yet its own program
+        return False
+    def sleeps():
+        with open(f"/proc/{process.pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "S"
+    deadline = time.monotonic() + BOUND
+    waiting = False
+    while not waiting and time.monotonic() < deadline and process.poll() is None:
+        try:
+            waiting = catches_the_signal() and runs_fc_match() and sleeps()
+        except OSError:
+            break  # the game is gone
+        if not waiting:
+            time.sleep(0.05)
+    if not waiting:
+        process.kill()
+        process.wait()
+        sys.exit(NEVER_WAITED)
+    process.send_signal(number)
 try:
-    status = process.wait(timeout=20)
+    status = process.wait(timeout=BOUND)
 except subprocess.TimeoutExpired:
     process.kill()
     process.wait()
@@ -249,6 +279,7 @@ fail() {
   echo "--- stdout"; cat "$work/out"
   exit 1
 }
+[[ $status -eq 125 ]] && fail "the game was never seen waiting for its font look-up"
 [[ $status -eq 124 || $status -eq 137 ]] && fail "the game did not exit"
 [[ $status -ge 128 ]] && fail "killed by signal $((status - 128))"
 if [[ -n $starts ]]; then
