@@ -16,9 +16,10 @@
 // the pacing itself is checked on a scripted clock (pacing.mjs).
 
 import {
-  W, H, failures, figures, check, decodePng, sleep, frameCount, waitFrames, pictureBecomes,
-  settledPicture, lastFrame, countColour, WHITE, shopOpen, tipShown, openGame, serve, launchBrowser,
+  W, H, failures, figures, check, decodePng, frameCount, waitFrames, pictureBecomes,
+  settledPicture, lastFrame, countColour, WHITE, shopOpen, tipShown, openGame, serve, launchBrowser, WAIT_MS,
 } from './harness.mjs';
+import { frameAfterNow } from './clock.mjs';
 import { pacingOnScriptedClock } from './pacing.mjs';
 
 const SHIP_START = 375;
@@ -50,19 +51,26 @@ async function levelSelectMatches(page, label) {
 }
 
 // The button, F11 and Alt+Enter each toggle the canvas's full screen. Keys
-// are held a moment, as fingers do: SDL asks the browser for full screen when
-// the next key event comes in after the frame that saw the key.
+// are held until the game has run a frame, as fingers do: SDL asks the
+// browser for full screen when the next key event comes in after the frame
+// that saw the key. Each toggle is waited for; one that never comes leaves
+// the state as it was, which the sequence shows.
 async function fullScreenToggles(page, label) {
   const full = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  const toggled = async (was) => {
+    await page.waitForFunction((w) => (document.fullscreenElement?.id ?? null) !== w, { timeout: WAIT_MS }, was)
+      .catch(() => {});
+  };
   const hold = async (keys) => {
+    const was = await full();
     for (const key of keys) await page.keyboard.down(key);
-    await sleep(100);
+    await frameAfterNow(page);
     for (const key of [...keys].reverse()) await page.keyboard.up(key);
-    await sleep(300);
+    await toggled(was);
   };
   const seen = [];
   await page.click('#full-screen');
-  await sleep(300);
+  await toggled(null);
   seen.push(await full());
   await hold(['F11']);
   seen.push(await full());
@@ -83,7 +91,7 @@ async function fullScreenToggles(page, label) {
 // clock (pacing.mjs); the rates measured here are figures.
 async function shipMovesSevenAFrame(page, label) {
   await page.keyboard.press('1');
-  await settledPicture(page);
+  await page.waitForFunction(() => window.__frames.at(-1)?.ship, { timeout: WAIT_MS });
   const before = await frameCount(page);
   const counting = callbackRate(page);
   // Held until the ship has moved 30 steps, short of the right edge (53
@@ -151,7 +159,7 @@ async function hidingOpensShop(page, label) {
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
     document.dispatchEvent(new Event('visibilitychange'));
   });
-  await sleep(250);
+  await frameAfterNow(page);
   await page.evaluate(() => {
     delete document.hidden;
     delete document.visibilityState;
@@ -163,12 +171,12 @@ async function hidingOpensShop(page, label) {
 
 async function escapeEnds(page, label) {
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 5000 });
+  await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: WAIT_MS });
   const text = await page.evaluate(() => document.getElementById('message').innerText);
   // A loop still running would answer P (the shop was open) with new frames.
   const frames = await frameCount(page);
   await page.keyboard.press('p');
-  await sleep(300);
+  await frameAfterNow(page);
   check(/The game has ended\./.test(text) && /Play again/.test(text) && (await frameCount(page)) === frames,
     `${label}: Escape stops the loop and the page says the game has ended ("${text.replace(/\s+/g, ' ')}")`);
 }
@@ -194,7 +202,7 @@ async function failureShown(browser, url, missing) {
   await page.setRequestInterception(true);
   page.on('request', (request) => (request.url().endsWith(missing) ? request.abort() : request.continue()));
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 10000 });
+  await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: WAIT_MS });
   const shown = await page.evaluate(() => ({
     text: document.getElementById('message-text').textContent,
     failure: document.getElementById('message').classList.contains('failure'),
@@ -212,7 +220,7 @@ async function padStartsLevel(browser, url, label) {
     event.gamepad = window.__pad;
     window.dispatchEvent(event);
   });
-  await sleep(250);
+  await frameAfterNow(page);
   const press = (down) => page.evaluate((d) => {
     const a = window.__pad.buttons[0];
     a.pressed = d;
@@ -220,11 +228,11 @@ async function padStartsLevel(browser, url, label) {
     window.__pad.timestamp += 1;
   }, down);
   await press(true);
-  await sleep(250);
+  await frameAfterNow(page);
   await press(false);
-  await sleep(250);
-  const last = await page.evaluate(() => window.__frames[window.__frames.length - 1].ship);
-  check(last !== null, `${label}: a standard gamepad's A starts a level`);
+  const started = await page.waitForFunction(() => window.__frames.at(-1).ship, { timeout: WAIT_MS })
+    .then(() => true, () => false);
+  check(started, `${label}: a standard gamepad's A starts a level`);
   await page.close();
 }
 

@@ -136,3 +136,22 @@ export function callbacksAt(hz, start, duration, jitter = 0) {
   }
   return times.filter((t) => t > start && t <= start + duration).sort((a, b) => a - b);
 }
+
+// On the real clock: resolves once the game has surely run a frame after
+// now, however slowly the page runs. The frame due next has its deadline at
+// most 1.25 periods after the frame before it, and the loop's next callback
+// or timeout at or after a quarter period before that deadline runs it. So
+// the frame has run once page time has passed a period and the loop's 16 ms
+// timeout (web pages on a still screen wait on timeouts) on top, and then
+// both a timeout set later than the loop's (timeouts run in order of their
+// time) and a second animation frame have come.
+export async function frameAfterNow(page) {
+  await page.evaluate(() => new Promise((resolve) => {
+    const until = performance.now() + 1000 / 60 + 16 + 2;
+    const animationFrame = () => new Promise((done) => requestAnimationFrame(() => done()));
+    const timeout = (ms) => new Promise((done) => setTimeout(done, ms));
+    const later = () => timeout(Math.max(0, until - performance.now())).then(() =>
+      (performance.now() < until ? later() : null));
+    later().then(() => Promise.all([timeout(0), animationFrame().then(animationFrame)])).then(resolve);
+  }));
+}

@@ -7,6 +7,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { frameAfterNow } from './clock.mjs';
 
 export const W = 800;
 export const H = 600;
@@ -97,6 +98,9 @@ export function instrumentPage() {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// How long a state may take to come before a wait fails: generous, since
+// load only slows the page down, and a wait ends as soon as its state comes.
+export const WAIT_MS = 30000;
 
 export async function frameCount(page) {
   return page.evaluate(() => window.__frames.length);
@@ -114,13 +118,13 @@ export async function waitFrames(page, frames) {
     const now = performance.now();
     const last = window.__frames.length > 0 ? window.__frames[window.__frames.length - 1].t : 0;
     return window.__frames.length >= n || (now - since >= quiet && now - last >= quiet);
-  }, { timeout: 10000 }, start + frames, frames * 50, began);
+  }, { timeout: WAIT_MS }, start + frames, frames * 50, began);
 }
 
-// Waits, up to 3 s, until the last presented picture passes `test`; then
-// whether it does.
+// Waits, up to WAIT_MS, until the last presented picture passes `test`;
+// then whether it does.
 export async function pictureBecomes(page, test) {
-  for (let waited = 0; waited < 3000; waited += 50) {
+  for (let waited = 0; waited < WAIT_MS; waited += 50) {
     if (test(await lastFrame(page))) return true;
     await sleep(50);
   }
@@ -129,7 +133,7 @@ export async function pictureBecomes(page, test) {
 
 // What the picture is once the game has had time to answer (a few frames).
 export async function settledPicture(page) {
-  await sleep(250);
+  for (let i = 0; i < 3; ++i) await frameAfterNow(page);
   return lastFrame(page);
 }
 
@@ -184,7 +188,7 @@ export async function openGame(browser, url, label, before = []) {
   for (const script of before) await page.evaluateOnNewDocument(script);
   await page.evaluateOnNewDocument(instrumentPage);
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__frames.length > 0, { timeout: 10000 });
+  await page.waitForFunction(() => window.__frames.length > 0, { timeout: WAIT_MS });
   return page;
 }
 
