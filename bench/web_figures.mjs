@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Figures of the web build in headless chromium (bench/web.sh runs this):
 // the time from the start of the page's navigation to its first presented
-// frame, over LOADS fresh loads, and the CPU time of all of chromium's
-// processes over SECONDS on level select and SECONDS in play.
+// frame, over LOADS fresh loads; then the CPU time of all of chromium's
+// processes over SECONDS on level select and SECONDS in play, of the game's
+// page and of the anchor page (anchor.html beside it: the same pictures
+// drawn whole by a plain 2D canvas every frame), alternating for ROUNDS
+// rounds, with each round's ratio page / anchor.
 //   node web_figures.mjs URL
 import { readFileSync, readdirSync } from 'node:fs';
 import puppeteer from 'puppeteer-core';
@@ -19,7 +22,10 @@ function processes() {
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      table.set(Number(entry), { ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) });
+      // Its own time and that of its children that have ended (a closed
+      // page's renderer, a helper): the sum over the tree never falls.
+      const cpu = [11, 12, 13, 14].reduce((sum, i) => sum + Number(fields[i]), 0);
+      table.set(Number(entry), { ppid: Number(fields[1]), cpu });
     } catch {
       // gone meanwhile
     }
@@ -74,18 +80,71 @@ for (let i = 0; i < loads; ++i) {
 firsts.sort((a, b) => a - b);
 console.log(`first frame after navigation start, ms, ${loads} loads: median ${firsts[loads >> 1].toFixed(0)}, max ${firsts[loads - 1].toFixed(0)}`);
 
-const page = await browser.newPage();
-await page.setViewport({ width: 800, height: 600 });
-await page.goto(url, { waitUntil: 'load' });
-await new Promise((resolve) => setTimeout(resolve, 1000));
-const root = browser.process().pid;
-for (const [what, key] of [['level select', null], ['play, level 1', '1']]) {
-  if (key) await page.keyboard.press(key);
-  const before = treeTicks(root);
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const after = treeTicks(root);
-  const perSecond = (type) => ((((after[type] ?? 0) - (before[type] ?? 0)) / TICKS) * 1000) / seconds;
-  const parts = Object.keys(after).filter((t) => t !== 'all').map((t) => `${t} ${perSecond(t).toFixed(0)}`);
-  console.log(`chromium, ${what}: ${perSecond('all').toFixed(0)} ms CPU per second (${parts.join(', ')})`);
+// One page's CPU on level select and in play, every process of the browser
+// counted: the page open alone, a settling second, SECONDS of level select,
+// key 1, a settling second, SECONDS of play. The play is kept play: R then 1
+// every half second does nothing while a level runs, and after a game over
+// (one hit point can end it within seconds) goes back and starts level 1.
+async function measure(address) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(address, { waitUntil: 'load' });
+  await sleep(1000);
+  const figures = {};
+  for (const [what, key] of [['select', null], ['play', '1']]) {
+    let replaying = null;
+    if (key) {
+      await page.keyboard.press(key);
+      replaying = keepPlaying(page);
+      await sleep(1000);
+    }
+    const before = treeTicks(root);
+    const load = loadAverage();
+    await sleep(seconds * 1000);
+    const after = treeTicks(root);
+    if (replaying) await replaying.stop();
+    const perSecond = (type) => ((((after[type] ?? 0) - (before[type] ?? 0)) / TICKS) * 1000) / seconds;
+    figures[what] = perSecond('all');
+    const parts = Object.keys(after).filter((t) => t !== 'all').map((t) => `${t} ${perSecond(t).toFixed(0)}`);
+    figures[`${what}_parts`] = `${parts.join(', ')}; load ${load}`;
+  }
+  await page.close();
+  return figures;
 }
+
+function keepPlaying(page) {
+  let going = true;
+  const done = (async () => {
+    while (going) {
+      await page.keyboard.press('r');
+      await page.keyboard.press('1');
+      await sleep(500);
+    }
+  })();
+  return { stop: async () => { going = false; await done; } };
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const loadAverage = () => readFileSync('/proc/loadavg', 'latin1').split(' ').slice(0, 3).join(' ');
+const root = browser.process().pid;
+const rounds = Number(process.env.ROUNDS || 3);
+const anchorUrl = new URL('anchor.html', url).href;
+const ratios = { select: [], play: [] };
+for (let round = 1; round <= rounds; ++round) {
+  // Alternating which goes first, so that a change in the machine's load
+  // falls on both pages alike.
+  const order = round % 2 ? ['game', 'anchor'] : ['anchor', 'game'];
+  const got = {};
+  for (const which of order) got[which] = await measure(which === 'game' ? url : anchorUrl);
+  for (const which of ['game', 'anchor']) {
+    for (const what of ['select', 'play']) {
+      console.log(`round ${round}, ${which === 'game' ? 'the game\'s page' : 'the anchor page'}, ${what === 'select' ? 'level select' : 'play, level 1'}: ` +
+        `${got[which][what].toFixed(0)} ms CPU per second (${got[which][`${what}_parts`]})`);
+    }
+  }
+  for (const what of ['select', 'play']) ratios[what].push(got.game[what] / got.anchor[what]);
+  console.log(`round ${round}, page / anchor: level select ${ratios.select.at(-1).toFixed(2)}, play ${ratios.play.at(-1).toFixed(2)}`);
+}
+const range = (list) => `${Math.min(...list).toFixed(2)} to ${Math.max(...list).toFixed(2)}`;
+console.log(`page / anchor over ${rounds} rounds: level select ${range(ratios.select)}, play ${range(ratios.play)}`);
 await browser.close();
