@@ -139,12 +139,24 @@ struct Tally {
     int whole_needed = 0;  // presents after which a whole one had to come
 };
 
-class PresentTest : public ::testing::TestWithParam<PresentCase> {};
+// FNV-1a over a picture: one number a frame keeps a long run's record small.
+std::uint64_t fingerprint(const std::vector<std::uint32_t>& pixels) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::uint32_t pixel : pixels) hash = (hash ^ pixel) * 1099511628211ull;
+    return hash;
+}
 
-TEST_P(PresentTest, TheWindowShowsTheScaledFrameAfterEveryPresent) {
-    const PresentCase& c = GetParam();
+struct Played {
+    Tally tally;
+    std::vector<std::uint64_t> pictures;  // per frame, what its present left in the frame
+};
+
+// The case's seeded play in a window of its size, disturbed now and then;
+// after every present, what the window was sent must equal the frame scaled.
+void play_in_window(const PresentCase& c, bool changes_only, Played& played) {
     window_layer();
     Frame window = Frame::open_window(game::SCREEN_W, game::SCREEN_H, "present test");
+    WindowProbe::draw_changes_only(window, changes_only);
     const game::Fonts fonts = game::init_fonts();
     WindowProbe::resize(window, c.w, c.h);
 
@@ -161,7 +173,7 @@ TEST_P(PresentTest, TheWindowShowsTheScaledFrameAfterEveryPresent) {
     bool full = false;
     bool away = false;
     Shown shown;
-    Tally tally;
+    Tally& tally = played.tally;
 
     for (int n = 0; n < c.frames; ++n) {
         const Disturbance what = roll(disturbances);
@@ -223,14 +235,25 @@ TEST_P(PresentTest, TheWindowShowsTheScaledFrameAfterEveryPresent) {
             ++tally.sent_part;
         }
         ASSERT_NO_FATAL_FAILURE(shown.take_sent(window));
+        const std::vector<std::uint32_t> picture = WindowProbe::frame_pixels(window);
+        played.pictures.push_back(fingerprint(picture));
         // Nothing can be shown of a frame whose surface went stale under it:
         // the next present must send everything.
         if (!(drawn_for == drawable)) continue;
         ASSERT_FALSE(WindowProbe::parked(window)) << "frame " << n;
-        const std::string wrong = first_difference(shown, WindowProbe::frame_pixels(window));
+        const std::string wrong = first_difference(shown, picture);
         ASSERT_EQ(wrong, "") << "after the present of frame " << n << " (" << game::state_name(state)
                              << (full ? ", full screen" : "") << ")";
     }
+}
+
+class PresentTest : public ::testing::TestWithParam<PresentCase> {};
+
+TEST_P(PresentTest, TheWindowShowsTheScaledFrameAfterEveryPresent) {
+    const PresentCase& c = GetParam();
+    Played played;
+    ASSERT_NO_FATAL_FAILURE(play_in_window(c, true, played));
+    const Tally& tally = played.tally;
     // The play went through every screen, and most presents sent a part or
     // nothing: sending everything only where something made it necessary.
     for (int seen : tally.by_state) EXPECT_GT(seen, 10);
@@ -239,6 +262,24 @@ TEST_P(PresentTest, TheWindowShowsTheScaledFrameAfterEveryPresent) {
     EXPECT_LE(tally.sent_whole, tally.whole_needed + 1);
     std::cout << c.name << ": presents sending nothing " << tally.sent_nothing << ", a part "
               << tally.sent_part << ", all " << tally.sent_whole << '\n';
+}
+
+// The present draws only the boxes where the frame changed, over what the
+// last frame left: the same play, drawn whole at once in every frame, must
+// leave the same picture after every present, at every size and through
+// every disturbance.
+TEST_P(PresentTest, DrawingOnlyTheChangesLeavesTheWholeFramesPicture) {
+    const PresentCase& c = GetParam();
+    Played whole;
+    Played changes;
+    ASSERT_NO_FATAL_FAILURE(play_in_window(c, false, whole));
+    ASSERT_NO_FATAL_FAILURE(play_in_window(c, true, changes));
+    ASSERT_EQ(whole.pictures.size(), changes.pictures.size());
+    for (std::size_t n = 0; n < whole.pictures.size(); ++n) {
+        ASSERT_EQ(whole.pictures[n], changes.pictures[n]) << "the picture after the present of frame " << n;
+    }
+    // Drawn whole, the same presents send the same parts.
+    EXPECT_EQ(whole.tally.sent_part, changes.tally.sent_part);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PresentTest, ::testing::ValuesIn(PRESENT_CASES),

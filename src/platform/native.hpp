@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -32,6 +33,9 @@ struct TextCache {
     bool enabled = true;
     std::unordered_map<std::string, Entry> entries;
     std::deque<TextImage> uncached;  // a deque keeps earlier references valid
+    // The images of the texts a window frame recorded, until its present has
+    // drawn them: held here, where they go before the renderer they belong to.
+    std::vector<std::shared_ptr<Texture>> waiting;
 
     static std::string key(std::uint64_t font_id, std::string_view text, Color color);
     // Keeps what the frame that just ended drew; forgets the rest.
@@ -48,6 +52,12 @@ using LibraryPtr = std::unique_ptr<T, FreeWith<T, Free>>;
 
 // Desktop full screen on or off (video.cpp); a null window is left alone.
 void toggle_full_screen(SDL_Window* window);
+
+// The renderer's calls for each kind of drawing (video.cpp), the same whether
+// a frame draws at once or a window's present draws what its frame recorded.
+void paint_rect(SDL_Renderer* renderer, const SDL_Rect& rect, Color color);
+void paint_panel(SDL_Renderer* renderer, const SDL_Rect& rect, std::uint8_t alpha);
+void paint_text(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& rect);
 
 class WindowOutput;
 struct ReleaseOutput {

@@ -173,7 +173,9 @@ public:
 
 private:
     friend class Frame;
-    detail::Owned<detail::Texture> texture_;
+    // Shared with a window frame that has yet to draw it (its present draws
+    // the recorded calls), so that an image let go before then stays valid.
+    std::shared_ptr<detail::Texture> texture_;
     // The font, colour and text it was made from: two images of the same
     // content have the same pixels, which lets a window compare its frames'
     // texts without their pixels.

@@ -84,6 +84,7 @@ std::string detail::TextCache::key(std::uint64_t font_id, std::string_view text,
 }
 
 void detail::TextCache::start_frame() {
+    waiting.clear();
     uncached.clear();
     std::erase_if(entries, [](const auto& item) { return !item.second.used; });
     for (auto& item : entries) item.second.used = false;
@@ -106,7 +107,7 @@ TextImage Frame::render_text(const Font& font, std::string_view text, Color colo
     detail::LibraryPtr<SDL_Texture, SDL_DestroyTexture> texture(
         SDL_CreateTextureFromSurface(canvas_->renderer.get(), surface.get()));
     if (!texture) fail("cannot make a texture of text '" + owned + "'");
-    image.texture_.reset(new detail::Texture{std::move(texture)});
+    image.texture_.reset(new detail::Texture{std::move(texture)}, detail::Release{});
     image.content_ = detail::TextCache::key(font.id_, text, color);
     image.width_ = surface->w;
     image.height_ = surface->h;
@@ -129,13 +130,15 @@ const TextImage& Frame::text_image(const Font& font, std::string_view text, Colo
 
 void Frame::draw_text(const TextImage& image, int x, int y) {
     if (!image.texture_) return;
-    const SDL_Rect dst{x, y, image.width_, image.height_};
-    if (SDL_RenderCopy(canvas_->renderer.get(), image.texture_->texture.get(), nullptr, &dst) != 0) {
-        fail("cannot draw text");
-    }
+    SDL_Texture* texture = image.texture_->texture.get();
     if (canvas_->output) {
-        canvas_->output->drawn().add_text({x, y, image.width_, image.height_}, image.content_);
+        canvas_->output->add_text({x, y, image.width_, image.height_}, image.content_, texture);
+        if (canvas_->output->defers()) {
+            canvas_->texts.waiting.push_back(image.texture_);
+            return;
+        }
     }
+    detail::paint_text(canvas_->renderer.get(), texture, {x, y, image.width_, image.height_});
 }
 
 }  // namespace platform

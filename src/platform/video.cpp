@@ -78,6 +78,7 @@ void Frame::retarget() {
     // surface that the window may be about to free.
     canvas.texts.entries.clear();
     canvas.texts.uncached.clear();
+    canvas.texts.waiting.clear();
     canvas.renderer.reset();
     canvas.renderer.reset(SDL_CreateSoftwareRenderer(canvas.output->retarget()));
     if (!canvas.renderer) fail("cannot create the renderer");
@@ -106,16 +107,37 @@ void Frame::clear() {
         canvas_->output->start_frame();
     }
     canvas_->texts.start_frame();
+    // A window's present draws the frame, where it changed, over black.
+    if (canvas_->output && canvas_->output->defers()) return;
     SDL_Renderer* renderer = canvas_->renderer.get();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (SDL_RenderClear(renderer) != 0) fail("cannot clear the frame");
 }
 
-
 void Frame::present() {
-    SDL_RenderFlush(canvas_->renderer.get());
-    if (canvas_->output) canvas_->output->present();
+    SDL_Renderer* renderer = canvas_->renderer.get();
+    if (canvas_->output) {
+        canvas_->output->present(renderer);
+    } else {
+        SDL_RenderFlush(renderer);
+    }
+}
+
+void detail::paint_rect(SDL_Renderer* renderer, const SDL_Rect& rect, Color color) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, 255);
+    if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a rectangle");
+}
+
+void detail::paint_panel(SDL_Renderer* renderer, const SDL_Rect& rect, std::uint8_t alpha) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha);
+    if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a panel");
+}
+
+void detail::paint_text(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& rect) {
+    if (SDL_RenderCopy(renderer, texture, nullptr, &rect) != 0) fail("cannot draw text");
 }
 
 void Frame::fill_rect(Color color, double x, double y, double w, double h) {
@@ -123,14 +145,12 @@ void Frame::fill_rect(Color color, double x, double y, double w, double h) {
     const PixelSpan down = pixel_span(y, h);
     if (across.size <= 0 || down.size <= 0) return;
     const SDL_Rect rect{across.start, down.start, across.size, down.size};
-    SDL_Renderer* renderer = canvas_->renderer.get();
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, 255);
-    if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a rectangle");
     if (canvas_->output) {
         const std::uint32_t rgb = (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
-        canvas_->output->drawn().add_rect({rect.x, rect.y, rect.w, rect.h}, rgb);
+        canvas_->output->add_rect({rect.x, rect.y, rect.w, rect.h}, rgb);
+        if (canvas_->output->defers()) return;
     }
+    detail::paint_rect(canvas_->renderer.get(), rect, color);
 }
 
 void Frame::outline_rect(Color color, int x, int y, int w, int h, int line_width) {
@@ -141,12 +161,11 @@ void Frame::outline_rect(Color color, int x, int y, int w, int h, int line_width
 }
 
 void Frame::translucent_panel(int w, int h, std::uint8_t alpha, int x, int y) {
-    const SDL_Rect rect{x, y, w, h};
-    SDL_Renderer* renderer = canvas_->renderer.get();
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha);
-    if (SDL_RenderFillRect(renderer, &rect) != 0) fail("cannot draw a panel");
-    if (canvas_->output) canvas_->output->drawn().add_panel({x, y, w, h}, alpha);
+    if (canvas_->output) {
+        canvas_->output->add_panel({x, y, w, h}, alpha);
+        if (canvas_->output->defers()) return;
+    }
+    detail::paint_panel(canvas_->renderer.get(), {x, y, w, h}, alpha);
 }
 
 void Frame::set_icon(const Frame& picture) {

@@ -112,7 +112,59 @@ void WindowOutput::map_frame_to_picture() {
 
 void WindowOutput::start_frame() {
     drawn_.clear();
+    drawn_textures_.clear();
     started_ = true;
+}
+
+void WindowOutput::add_rect(Rect box, std::uint32_t rgb) {
+    drawn_.add_rect(box, rgb);
+    drawn_textures_.push_back(nullptr);
+}
+
+void WindowOutput::add_panel(Rect box, std::uint8_t alpha) {
+    drawn_.add_panel(box, alpha);
+    drawn_textures_.push_back(nullptr);
+}
+
+void WindowOutput::add_text(Rect box, const std::string& content, SDL_Texture* texture) {
+    drawn_.add_text(box, content);
+    drawn_textures_.push_back(texture);
+}
+
+void WindowOutput::draw_call(SDL_Renderer* renderer, std::size_t call) {
+    const Drawing& drawing = drawn_[call];
+    const SDL_Rect rect{drawing.box.x, drawing.box.y, drawing.box.w, drawing.box.h};
+    switch (drawing.kind) {
+    case Drawing::Kind::rect:
+        paint_rect(renderer, rect,
+                   {static_cast<std::uint8_t>(drawing.value >> 16), static_cast<std::uint8_t>(drawing.value >> 8),
+                    static_cast<std::uint8_t>(drawing.value)});
+        break;
+    case Drawing::Kind::panel: paint_panel(renderer, rect, static_cast<std::uint8_t>(drawing.value)); break;
+    case Drawing::Kind::text: paint_text(renderer, drawn_textures_[call], rect); break;
+    }
+}
+
+// The recorded calls, over black: all of them over the cleared target when
+// `boxes` is null, else within each box alone those that reach into it.
+void WindowOutput::draw_recorded(SDL_Renderer* renderer, const std::vector<Rect>* boxes) {
+    if (boxes == nullptr) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        if (SDL_RenderClear(renderer) != 0) fail("cannot clear the frame");
+        for (std::size_t i = 0; i < drawn_.size(); ++i) draw_call(renderer, i);
+        return;
+    }
+    for (const Rect& box : *boxes) {
+        const SDL_Rect clip{box.x, box.y, box.w, box.h};
+        if (SDL_RenderSetClipRect(renderer, &clip) != 0) fail("cannot clip the frame");
+        paint_rect(renderer, clip, {0, 0, 0});
+        for (std::size_t i = 0; i < drawn_.size(); ++i) {
+            const Rect meets = intersection(drawn_[i].box, box);
+            if (meets.w > 0 && meets.h > 0) draw_call(renderer, i);
+        }
+    }
+    if (SDL_RenderSetClipRect(renderer, nullptr) != 0) fail("cannot clip the frame");
 }
 
 // Nearest neighbour by lookup, for the picture pixels that show the frame's
@@ -152,19 +204,25 @@ void WindowOutput::scale_all_by_sdl() {
     sent_.assign(1, to);
 }
 
-void WindowOutput::present() {
+void WindowOutput::present(SDL_Renderer* renderer) {
     sent_.clear();
     sent_whole_ = false;
     // Without a frame started since the last present, the target holds
     // drawing that no list describes: send all of it.
     const bool whole = whole_update_ || !started_;
+    const bool deferred = defers();
     started_ = false;
+    const Rect frame{0, 0, frame_w_, frame_h_};
+    // Parked, the target is drawn whole: nothing the window showed is known.
+    const std::vector<Rect>* changed =
+        whole || window_surface_ == nullptr ? nullptr : &changes_.changed(shown_, drawn_, frame);
+    if (deferred) draw_recorded(renderer, changed);
+    SDL_RenderFlush(renderer);
     if (window_surface_ == nullptr) {
         // Parked: nothing reaches the window until it has a surface again.
         shown_.swap(drawn_);
         return;
     }
-    const Rect frame{0, 0, frame_w_, frame_h_};
     if (scaled_from_ && window_surface_->format->BytesPerPixel != 4) {
         scale_all_by_sdl();  // a display of fewer bits per pixel: rare, and SDL knows it
     } else if (whole) {
@@ -173,7 +231,7 @@ void WindowOutput::present() {
             scale(frame);
         }
     } else {
-        for (const Rect& box : changes_.changed(shown_, drawn_, frame)) {
+        for (const Rect& box : *changed) {
             if (scaled_from_) {
                 scale(box);
             } else {

@@ -2,8 +2,8 @@
 // How a window frame's picture reaches the window. Only src/platform includes
 // this header.
 //
-// The frame is always drawn whole, at its own size, exactly as an offscreen
-// frame is. When the window's drawable holds it at one window pixel per frame
+// The frame is drawn at its own size, with the pixels an offscreen frame
+// has. When the window's drawable holds it at one window pixel per frame
 // pixel, the frame draws straight into the window's surface. Otherwise it
 // draws into a frame-sized surface of the window's pixel format, and
 // presenting scales into the window by the rule of scaling.hpp, with black
@@ -12,12 +12,22 @@
 // of the frame the window shows: nothing when nothing changed, all of it
 // after the window was resized, uncovered, toggled or its surface lost.
 //
+// The same boxes decide what is drawn: during a frame the calls are only
+// recorded, and the present draws, within each changed box alone (clipped to
+// it, over black), the calls that reach into it, in their order. The target
+// keeps the last frame's pixels everywhere else, and there the calls that
+// decide a pixel are the same as last time (changes.hpp says why), so the
+// picture is the one the whole frame would give, at the cost of what
+// changed. Whatever makes the whole picture unknown draws the whole frame.
+//
 // A drawable too large for a bounded surface (larger than any screen), or one
 // whose surface cannot be had, does not stop the game: the frame is drawn
 // into a frame-sized surface the window never sees, and the window is asked
 // to come back to the largest size that can be had.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/changes.hpp"
@@ -43,11 +53,21 @@ public:
     // Where the picture sits in the window's drawable.
     Rect picture() const { return picture_; }
 
-    // The frame's drawing calls, recorded as the frame makes them.
+    // The frame's drawing calls, recorded as the frame makes them; a text's
+    // texture must stay valid until the present.
     void start_frame();
-    DrawingList& drawn() { return drawn_; }
-    // Shows what was drawn into the target since `start_frame`.
-    void present();
+    void add_rect(Rect box, std::uint32_t rgb);
+    void add_panel(Rect box, std::uint8_t alpha);
+    void add_text(Rect box, const std::string& content, SDL_Texture* texture);
+    // True while a frame is under way whose calls the present draws: the
+    // frame then draws nothing itself, its clear included.
+    bool defers() const { return started_ && draws_changes_only_; }
+    // Draws what the frame recorded, where it changed, with `renderer`, and
+    // shows what was drawn into the target since `start_frame`.
+    void present(SDL_Renderer* renderer);
+    // Off, every frame draws at once and whole, as offscreen frames do: what
+    // drawing only the changes must be the same as (the present test).
+    void draw_changes_only(bool on) { draws_changes_only_ = on; }
     // The window system lost what the window showed (it was uncovered): the
     // next present sends all of it.
     void exposed() { whole_update_ = true; }
@@ -60,6 +80,7 @@ public:
     // `sent_whole()`), for the present test's picture of the window.
     const std::vector<SDL_Rect>& sent() const { return sent_; }
     bool sent_whole() const { return sent_whole_; }
+    bool sent_something() const { return sent_whole_ || !sent_.empty(); }
     SDL_Surface* window_surface() const { return window_surface_; }
     SDL_Surface* target() const { return scaled_from_ ? scaled_from_.get() : window_surface_; }
 
@@ -69,6 +90,8 @@ private:
     void scale(Rect frame_box);
     void scale_changes();
     void scale_all_by_sdl();
+    void draw_recorded(SDL_Renderer* renderer, const std::vector<Rect>* boxes);
+    void draw_call(SDL_Renderer* renderer, std::size_t call);
 
     SDL_Window* window_;
     int frame_w_;
@@ -85,6 +108,7 @@ private:
     std::vector<int> first_column_;  // per frame column (and one past): the first picture
     std::vector<int> first_row_;     // column showing it or one after it; rows alike
     DrawingList drawn_;              // this frame's calls
+    std::vector<SDL_Texture*> drawn_textures_;  // per call: a text's texture, else null
     DrawingList shown_;              // the calls of the frame the window shows
     ChangeFinder changes_;
     std::vector<SDL_Rect> sent_;     // what this present sends, in window pixels
@@ -93,6 +117,7 @@ private:
     bool whole_update_ = true;       // paint the bars and send everything
     bool lost_ = false;
     bool started_once_ = false;      // a surface was had once: the game is under way
+    bool draws_changes_only_ = true;
 };
 
 // The output of a window frame's window, if it has one (for poll_events).

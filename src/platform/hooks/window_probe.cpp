@@ -81,4 +81,10 @@ void WindowProbe::resize(Frame& window, int w, int h) {
     SDL_SetWindowSize(detail::CanvasOf::of(window).window.get(), w, h);
 }
 
+void WindowProbe::draw_changes_only(Frame& window, bool on) {
+    detail::Canvas& canvas = detail::CanvasOf::of(window);
+    if (!canvas.output) throw Error("only a window frame draws its changes alone");
+    canvas.output->draw_changes_only(on);
+}
+
 }  // namespace platform

@@ -16,8 +16,8 @@ class WindowProbe {
 public:
     // The window's drawable, in pixels.
     static Rect drawable(const Frame& window);
-    // The frame as drawn since its last `clear`, 0xRRGGBB row by row: what
-    // the window is meant to show, scaled.
+    // The frame as its last present left it, 0xRRGGBB row by row: what the
+    // window is meant to show, scaled.
     static std::vector<std::uint32_t> frame_pixels(const Frame& window);
     // What the last present sent, in window pixels: the whole drawable when
     // it sent everything, nothing when it sent nothing (or failed).
@@ -30,6 +30,9 @@ public:
     static void queue_expose(const Frame& window);
     // Sets the window's size, as a window manager would.
     static void resize(Frame& window, int w, int h);
+    // Off, every frame is drawn at once and whole, as an offscreen frame is;
+    // on (as the game runs), the present draws only where the frame changed.
+    static void draw_changes_only(Frame& window, bool on);
 };
 
 }  // namespace platform

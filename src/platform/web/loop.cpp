@@ -4,6 +4,14 @@
 // the browser does not limit it) each run a frame when the frame schedule says
 // its deadline has come. Nothing here sleeps: emscripten's clock_nanosleep
 // ignores TIMER_ABSTIME and busy-waits, as its relative sleeps do.
+//
+// A still screen needs no animation callbacks: each one has the browser run
+// its whole frame pipeline, compositing included, for a picture that did not
+// change. After a frame that sent the canvas nothing the callbacks become
+// 16 ms timeouts, and after one that sent something animation callbacks
+// again. 16 ms callbacks come a little more often than the 60 Hz deadlines,
+// and the schedule takes a callback up to a quarter period early as on
+// time, so the schedule runs the same frames either way.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -12,6 +20,7 @@
 #include <utility>
 
 #include "platform/native.hpp"
+#include "platform/window_output.hpp"
 
 namespace platform {
 
@@ -20,15 +29,34 @@ namespace {
 struct PageLoop {
     FrameSchedule schedule;
     std::function<bool()> frame;
+    bool animating = true;  // called back by animation callbacks, not timeouts
 };
 
 // The page's clock (performance.now), in nanoseconds.
 std::int64_t page_now_ns() { return std::llround(emscripten_get_now() * 1e6); }
 
+// The game has one window, SDL's first (SDL numbers them from 1).
+SDL_Window* game_window() { return SDL_GetWindowFromID(1); }
+
+void follow_what_was_sent(PageLoop& loop) {
+    const detail::WindowOutput* output = detail::output_of(game_window());
+    const bool sent = output == nullptr || output->sent_something();
+    if (sent == loop.animating) return;
+    loop.animating = sent;
+    if (sent) {
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    } else {
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 16);
+    }
+}
+
 void on_animation_frame(void* arg) {
     auto* loop = static_cast<PageLoop*>(arg);
     if (!loop->schedule.due(page_now_ns())) return;
-    if (loop->frame()) return;
+    if (loop->frame()) {
+        follow_what_was_sent(*loop);
+        return;
+    }
     // The game has ended: no more callbacks, everything the frames owned
     // goes (SDL shuts down with it), and the page says so.
     emscripten_cancel_main_loop();
@@ -42,8 +70,7 @@ void on_animation_frame(void* arg) {
 // once from within an event handler it knows, as this one is (registered
 // through emscripten's html5 API), and would otherwise wait for a next key.
 EM_BOOL on_full_screen_button(int, const EmscriptenMouseEvent*, void*) {
-    // The game has one window, SDL's first (SDL numbers them from 1).
-    detail::toggle_full_screen(SDL_GetWindowFromID(1));
+    detail::toggle_full_screen(game_window());
     return EM_TRUE;
 }
 
