@@ -128,10 +128,9 @@ def unplug_and_chord(server, binary, shim, fifo):
         # The shim takes the unplugging at the next frame: some frames on,
         # the ship has stopped, and must stay there.
         frames_run(game)
-        x = poll("the ship after the controller is unplugged", WAIT,
-                 lambda: ship_left(game.screenshot()))
-        if x <= 0:
-            raise Failure(f"the ship ran on to x {x}, the left edge, before stopping")
+        x = ship_left(game.screenshot())
+        if x is None or x <= 0:
+            raise Failure(f"the ship ran on to the left edge before stopping (x {x})")
         hold_for(game, f"the ship at x {x} with the stick held on an unplugged controller",
                  ship_at(x), 0.3)
         print(f"ship stopped at x {x} after unplugging")

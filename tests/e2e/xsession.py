@@ -108,7 +108,7 @@ class XServer:
     def _read_display_number(self, fd):
         # Xvfb writes the number and a newline once it accepts clients; if it
         # dies first the pipe closes empty.
-        deadline = time.monotonic() + 10.0
+        deadline = time.monotonic() + WAIT
         text = b""
         os.set_blocking(fd, False)
         while not text.endswith(b"\n"):
@@ -120,7 +120,7 @@ class XServer:
                 text += chunk
             except BlockingIOError:
                 if time.monotonic() >= deadline:
-                    raise Failure("timed out after 10.0 s waiting for Xvfb to name its display")
+                    raise Failure(f"timed out after {WAIT:.1f} s waiting for Xvfb to name its display")
                 time.sleep(0.01)
         return int(text.strip())
 
