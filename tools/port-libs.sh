@@ -5,6 +5,10 @@
 # prints the folder they are installed in (the only line on stdout).
 #   tools/port-libs.sh web        WebAssembly, with Debian's emscripten
 #   tools/port-libs.sh windows    64-bit Windows, with Debian's mingw-w64
+#   tools/port-libs.sh TARGET --key SOURCE_VERSION...
+#                                 only prints the cache key those source
+#                                 versions (libsdl2_2.26.5+dfsg-1 ...) have
+#                                 with this recipe and compiler
 # What differs by platform lives in tools/port-libs/TARGET.sh; this file is
 # what they share: fetching the sources, the common options, the cache.
 #
@@ -43,6 +47,20 @@ source_packages=(libsdl2 freetype harfbuzz libsdl2-ttf)
 # It may read $prefix, the folder the libraries are installed into.
 # shellcheck source=/dev/null
 source "$here/port-libs/$target.sh"
+
+# The key of a build in the cache: the Debian versions, this recipe and the
+# target's, and the compiler. Whatever changes what is built changes it.
+cache_key() {
+  {
+    printf '%s\n' "$@"
+    target_toolchain_id
+    cat "$0" "$here/port-libs/$target".*
+  } | sha256sum | cut -c1-16
+}
+if [[ ${2:-} == --key ]]; then
+  cache_key "${@:3}"
+  exit 0
+fi
 
 bash "$here/deps.sh" packages dpkg-dev cmake make pkg-config xz-utils "${target_packages[@]}" >&2
 
@@ -238,12 +256,7 @@ for package in "${source_packages[@]}"; do
   descriptions+=("${package}_$version")
 done
 
-# The key: the Debian versions, this recipe and the target's, and the compiler.
-key=$({
-  printf '%s\n' "${descriptions[@]}"
-  target_toolchain_id
-  cat "$0" "$here/port-libs/$target".*
-} | sha256sum | cut -c1-16)
+key=$(cache_key "${descriptions[@]}")
 built=$libs_dir/$target-$key
 prefix=$built/prefix
 
