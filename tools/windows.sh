@@ -11,7 +11,8 @@
 # Installs mingw-w64 and Wine with apt where missing (Wine for the tests
 # that run the .exe, tests/e2e/wine_test.py), builds the four libraries
 # from Debian's sources once (tools/port-libs.sh windows, cached outside the
-# clone) and cross-builds the game alone: tests and tools stay native.
+# clone) and cross-builds the game alone: tests and tools stay native, but
+# for the port's own checks, brelvane-windows-port-test.exe beside the zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +35,9 @@ export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 cmake -S . -B "$game" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DBRELVANE_TESTS=OFF \
   ${BRELVANE_WERROR:+-DBRELVANE_WERROR=$BRELVANE_WERROR} >/dev/null
-cmake --build "$game" -j"${BRELVANE_JOBS:-$(nproc)}" --target brelvane-shooter
+cmake --build "$game" -j"${BRELVANE_JOBS:-$(nproc)}" --target brelvane-shooter brelvane-windows-port-test
+# The port's own checks, for the Wine test: beside the zip, never in it.
+cp "$game/brelvane-windows-port-test.exe" "$out/"
 
 # The folder as the player unpacks it. Text files with Windows line ends,
 # which every Windows editor shows right.

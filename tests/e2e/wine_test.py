@@ -6,14 +6,17 @@ with a small window manager, against the native build.
     wine_test.py ZIP NATIVE_BINARY
 
 The zip: it holds one folder with every file a player needs (the .exe, the
-font, README.txt, the licences); the .exe imports only Windows' own DLLs
+font, README.txt, the licences), its text files with Windows line ends and
+every entry dated by the commit; the .exe imports only Windows' own DLLs
 and carries the game's icon (packaging/icons/brelvane-shooter.ico) as its
-resource. Under Wine: a window captioned "Brelvane Shooter", 800 x 600,
+resource. The port's own checks (tests/windows/port_test.cpp, built beside
+the zip) pass under Wine. Under Wine: a window captioned "Brelvane Shooter", 800 x 600,
 with the game's icon, whose level-select picture equals the native build's
 pixel for pixel; 1 starts level 1; held D moves the ship in 7-pixel steps,
 never faster than 60 frames a second; P opens the shop; F11 makes the window
-cover the screen and gives it back; Escape exits 0. With the font removed from the unpacked folder the
-game exits non-zero with one line on stderr, and with no stderr at all it
+cover the screen and gives it back; Escape exits 0; on level select the game
+sleeps between frames (an upper bound on its CPU). With the font removed
+from the unpacked folder the game exits non-zero with one line on stderr, and with no stderr at all it
 shows that line in a message box. It prints the start-up times and frame
 pacing of both builds, for docs/performance.md.
 
@@ -87,6 +90,41 @@ def unpack(zip_path, into):
     print(f"zip: one folder {folder}/ with the {len(ZIP_FILES)} files, "
           f"{os.path.getsize(zip_path)} bytes")
     return os.path.join(into, folder)
+
+
+def check_line_ends(zip_path):
+    """Every text file with Windows line ends, as older Notepad needs them:
+    no line feed without its carriage return, and no line left unended."""
+    with zipfile.ZipFile(zip_path) as archive:
+        wrong = []
+        for name in archive.namelist():
+            if not name.endswith(".txt"):
+                continue
+            text = archive.read(name)
+            if text.count(b"\n") != text.count(b"\r\n") or not text.endswith(b"\r\n"):
+                wrong.append(name)
+    if wrong:
+        raise Failure(f"text files with Unix line ends in the zip: {wrong}")
+    print("line ends: every .txt of the zip ends its lines with CR LF")
+
+
+def check_dates(zip_path):
+    """Every entry dated by the commit the zip was made from (the last of
+    this checkout), so that the same sources make the same bytes. A zip
+    holds local times in steps of two seconds."""
+    stamp = subprocess.run(["git", "-C", SOURCE, "log", "-1", "--format=%ct"],
+                           capture_output=True, text=True, check=False).stdout.strip()
+    if not stamp:
+        print("dates: not a git checkout, so no commit to date the zip by")
+        return
+    when = time.localtime(int(stamp))
+    wanted = (*when[:5], when.tm_sec - when.tm_sec % 2)
+    with zipfile.ZipFile(zip_path) as archive:
+        wrong = {i.filename: i.date_time for i in archive.infolist() if i.date_time != wanted}
+    if wrong:
+        shown = ", ".join(f"{name} {date}" for name, date in sorted(wrong.items())[:3])
+        raise Failure(f"{len(wrong)} zip entries not dated by the commit ({wanted}): {shown}")
+    print(f"dates: every entry of the zip is the commit's, {time.strftime('%Y-%m-%d %H:%M', when)}")
 
 
 def check_imports(exe):
@@ -344,6 +382,59 @@ def wine_game(server, folder, prefix, native):
         quit_by_key(game, "Escape", WINE_QUIT_WITHIN)
 
 
+# The port's own checks, built by tools/windows.sh beside the zip.
+PORT_TEST = "brelvane-windows-port-test.exe"
+
+
+def port_checks(zip_path, prefix):
+    """What the port decides by itself (tests/windows/port_test.cpp): which
+    standard error handles take the failure line, Wine handing a program
+    only those of a file type, and the frame limiter's sleep on the plain
+    timer of a Windows older than 10 1803."""
+    exe = os.path.join(os.path.dirname(os.path.abspath(zip_path)), PORT_TEST)
+    if not os.path.exists(exe):
+        raise Failure(f"{exe} is missing: tools/windows.sh builds it beside the zip")
+    env = {**os.environ, **wine_env(prefix)}
+    env.pop("DISPLAY", None)
+    result = subprocess.run([wine_binary(), exe], env=env, capture_output=True, text=True,
+                            timeout=120)
+    lines = result.stdout.splitlines()
+    for line in lines:
+        print(f"port: {line}")
+    if result.returncode != 0:
+        failed = [line for line in lines if line.startswith("FAIL")] or [result.stderr.strip()]
+        raise Failure(f"the port's checks exit {result.returncode}: {'; '.join(failed)}")
+
+
+# Level select, where nothing moves, costs the game a few per cent of a core
+# under Wine; a frame limiter that waits by spinning costs most of one.
+IDLE_CPU_AT_MOST = 0.4  # of one core
+IDLE_SECONDS = 3.0
+
+
+def cpu_seconds(pid):
+    """The user and system time of a process, all its threads."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def idle_cpu(server, folder, prefix):
+    """On level select the game sleeps between frames: an upper bound on its
+    CPU, which a loaded machine can only lower."""
+    with WineGame(server, folder, prefix) as game:
+        game.wait_for_picture("the level-select screen", LEVEL_SELECT)
+        used, started = cpu_seconds(game.process.pid), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        share = (cpu_seconds(game.process.pid) - used) / (time.monotonic() - started)
+        if share > IDLE_CPU_AT_MOST:
+            raise Failure(f"on level select the game takes {share:.0%} of a core, over "
+                          f"{IDLE_CPU_AT_MOST:.0%}: its frame limiter does not sleep")
+        game.focus()
+        quit_by_key(game, "Escape", WINE_QUIT_WITHIN)
+    print(f"level select: {share:.0%} of a core (at most {IDLE_CPU_AT_MOST:.0%})")
+
+
 def without_font(server, folder, prefix):
     """The font removed: exit non-zero, one line on stderr."""
     os.remove(os.path.join(folder, "DejaVuSans-Bold.ttf"))
@@ -400,12 +491,15 @@ def without_stderr(server, folder, prefix):
 def run(zip_path, native_binary):
     with tempfile.TemporaryDirectory(prefix="brelvane-wine-") as work:
         folder = unpack(zip_path, work)
+        check_line_ends(zip_path)
+        check_dates(zip_path)
         exe = os.path.join(folder, "brelvane-shooter.exe")
         check_imports(exe)
         check_icon(exe, work)
         prefix = wine_prefix()
         # A Wine server left from another run would keep that run's display.
         wineserver(prefix, "-k")
+        port_checks(zip_path, prefix)
         try:
             with XServer(f"{SCREEN[0]}x{SCREEN[1]}x24") as server, WindowManager(server):
                 native = native_level_select(server, native_binary)
@@ -414,6 +508,7 @@ def run(zip_path, native_binary):
                     print("native:", figures(server, game))
                 with WineGame(server, folder, prefix) as game:
                     print("Wine:", figures(server, game))
+                idle_cpu(server, folder, prefix)
                 without_font(server, folder, prefix)
                 without_stderr(server, folder, prefix)
         finally:

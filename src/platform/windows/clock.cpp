@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/platform.hpp"
+#include "platform/windows/port.hpp"
 
 namespace platform {
 
@@ -33,16 +34,19 @@ constexpr DWORD HIGH_RESOLUTION_TIMER = 0x00000002;
 
 // A high-resolution timer where Windows has one (10, version 1803 on), else
 // a plain one.
-TimerHandle make_timer() {
-    HANDLE timer =
-        CreateWaitableTimerExW(nullptr, nullptr, HIGH_RESOLUTION_TIMER, TIMER_ALL_ACCESS);
-    if (timer == nullptr) timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+TimerHandle make_timer(detail::MakeTimer make) {
+    void* timer = make(HIGH_RESOLUTION_TIMER);
+    if (timer == nullptr) timer = make(0);
     return TimerHandle(timer);
+}
+
+void* this_windows_timer(unsigned long flags) {
+    return CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS);
 }
 
 class SystemLimiterClock final : public LimiterClock {
 public:
-    SystemLimiterClock() : timer_(make_timer()) {
+    explicit SystemLimiterClock(detail::MakeTimer make) : timer_(make_timer(make)) {
         LARGE_INTEGER frequency{};
         QueryPerformanceFrequency(&frequency);
         ticks_per_second_ = frequency.QuadPart;
@@ -80,8 +84,12 @@ private:
 
 }  // namespace
 
+std::unique_ptr<LimiterClock> detail::windows_limiter_clock(MakeTimer make_timer) {
+    return std::make_unique<SystemLimiterClock>(make_timer);
+}
+
 LimiterClock& system_limiter_clock() {
-    static SystemLimiterClock clock;
+    static SystemLimiterClock clock(this_windows_timer);
     return clock;
 }
 

@@ -11,16 +11,11 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/windows/port.hpp"
 
 namespace platform {
 
 namespace {
-
-bool stderr_open() {
-    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-           GetFileType(handle) != FILE_TYPE_UNKNOWN;
-}
 
 // The line is UTF-8 (a path may hold any letter); the message box wants
 // UTF-16.
@@ -37,8 +32,13 @@ std::wstring wide(const std::string& text) {
 
 }  // namespace
 
+bool detail::stderr_usable(void* handle) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
 void report_failure(const std::string& line) {
-    if (stderr_open()) {
+    if (detail::stderr_usable(GetStdHandle(STD_ERROR_HANDLE))) {
         // msvcrt buffers stderr when it is not a console: flush, or the line
         // may be lost at exit.
         std::fputs((line + '\n').c_str(), stderr);

@@ -11,4 +11,6 @@ set(brelvane_port_windows
   ${brelvane_display_own}
   ${brelvane_loop_native}
   ${CMAKE_CURRENT_LIST_DIR}/report.cpp)
+# The files whose decisions the port's own checks call (tests/windows/).
+set(brelvane_port_checks_windows ${CMAKE_CURRENT_LIST_DIR}/clock.cpp ${CMAKE_CURRENT_LIST_DIR}/report.cpp)
 set(brelvane_entry_windows ${PROJECT_SOURCE_DIR}/src/main_windows.cpp)
