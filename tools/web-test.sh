@@ -9,8 +9,11 @@
 #  - the site in Debian's chromium, headless (tests/web/browser_test.mjs):
 #    the level select against NATIVE_REPLAY's capture of it, the keys, 7 px
 #    a frame and never more than 60 frames a second at the display's rate and
-#    unbounded, hiding the page, a gamepad, Escape, a file that does not
-#    load, and the pacing on a scripted clock (tests/web/pacing.mjs).
+#    unbounded, hiding the page, a gamepad, Escape and Play again, a file
+#    that does not load, the game's own failure line and an error in play
+#    (tests/web/page.mjs), and the pacing on a scripted clock
+#    (tests/web/pacing.mjs);
+#  - the site's licences: one for each library the port recipe builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native_replay=${1:?usage: $0 NATIVE_REPLAY}
@@ -47,6 +50,21 @@ for scenario in tests/scenarios/*.json docs/screens/*.json; do
   fi
 done
 [[ $differ -eq 0 ]] || exit 1
+
+echo "web-test: the site's licences"
+# One for each library of the port recipe (tools/port-libs.sh), besides the
+# game's own, the face's and emscripten's runtime, as the Wine test checks the
+# zip's.
+read -ra recipe_libraries <<<"$(sed -n 's/^source_packages=(\(.*\))$/\1/p' tools/port-libs.sh)"
+[[ ${#recipe_libraries[@]} -gt 0 ]] || { echo "FAIL: no source_packages in tools/port-libs.sh" >&2; exit 1; }
+wanted_licences=$(printf '%s.txt\n' brelvane-shooter fonts-dejavu-core emscripten "${recipe_libraries[@]}" | LC_ALL=C sort)
+shipped_licences=$(ls build/web/site/licences | LC_ALL=C sort)
+if [[ $shipped_licences != "$wanted_licences" ]]; then
+  echo "FAIL: the site's licences/ differ from the recipe's libraries:" >&2
+  diff <(echo "$wanted_licences") <(echo "$shipped_licences") >&2 || true
+  exit 1
+fi
+echo "ok   licences/: $(echo "$wanted_licences" | paste -sd' ')"
 
 echo "web-test: the site in headless chromium"
 # The test beside its node_modules, where node looks for puppeteer-core.

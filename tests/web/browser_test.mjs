@@ -21,6 +21,7 @@ import {
 } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
 import { pacingOnScriptedClock } from './pacing.mjs';
+import { errorInPlayStops, gameFailureShown, playAgainRestarts } from './page.mjs';
 
 const SHIP_START = 375;
 
@@ -257,11 +258,14 @@ async function run() {
         await shopKeys(page, label);
         await hidingOpensShop(page, label);
         await escapeEnds(page, label);
+        await playAgainRestarts(page, label);
         await page.close();
         await padStartsLevel(browser, url, label);
         if (flags.length === 0) {
           await failureShown(browser, url, 'brelvane-shooter.wasm');
           await failureShown(browser, url, 'brelvane-shooter.data');
+          await gameFailureShown(browser, url);
+          await errorInPlayStops(browser, url, label);
         }
       } finally {
         await browser.close();
