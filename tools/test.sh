@@ -55,6 +55,8 @@ BRELVANE_WERROR=ON bash tools/windows.sh
 version=$(sed -n 's/^project(brelvane_shooter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 python3 tests/e2e/wine_test.py "build/windows/brelvane-shooter-$version-windows-x64.zip" \
   build/test/brelvane-shooter
+echo "== tools/port-libs.sh under attack: offline, three at once, a broken cache, a full disk =="
+bash tests/port_libs_test.sh windows
 echo "== tests under ASan + UBSan =="
 build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DBRELVANE_SANITIZE=ON
 echo "== short fuzz runs (clang, libFuzzer + ASan + UBSan) =="
