@@ -26,7 +26,8 @@
 # built.
 # --refresh remakes the cached root; --keep leaves the root for a look.
 # It ends with a summary (versions found, time per command, result) and exits
-# non-zero when anything failed. Needs root; slow, so not part of CI.
+# non-zero when anything failed. Needs root; slow, so CI runs only
+# `trixie --web` (the last step of tools/test.sh).
 set -eEuo pipefail
 
 # The whole script is one block, read before any of it runs, so that editing

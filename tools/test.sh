@@ -6,7 +6,8 @@
 # with the tests and benchmarks, the web build and its tests
 # (tools/web-test.sh), the Windows zip (tools/windows.sh) tested under
 # Wine, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and short fuzz runs. Every build here treats a
+# UndefinedBehaviorSanitizer, short fuzz runs, and the web build on a fresh
+# Debian 13 root (tools/fresh-debian.sh trixie --web). Every build here treats a
 # compiler warning as an error (BRELVANE_WERROR); a user's build never does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,3 +65,8 @@ cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRELVANE_FUZZ=ON -DBRELV
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" >/dev/null
 cmake --build build/fuzz -j"$jobs" --target fuzz_frames fuzz_frames_drawn fuzz_scenario
 bash fuzz/run.sh build/fuzz 25
+echo "== the web build on a fresh Debian 13 root (tools/fresh-debian.sh trixie --web) =="
+# Debian 13's emscripten and pkg-config are not this machine's: the web build
+# once broke there alone. Six to eleven minutes: the root and its libraries
+# are built cold.
+bash tools/fresh-debian.sh trixie --web
