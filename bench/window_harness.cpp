@@ -36,10 +36,11 @@ int print_fonts() {
 
 int run(bool play, bool full, std::size_t frames, std::int64_t launch_ns) {
     bench::FrameStats stats(launch_ns, frames);
+    platform::FaceLookup face;  // while the display opens, as the game does
     const platform::Platform layer(platform::Backend::window);
+    const game::Fonts fonts = game::init_fonts(face.file());
     platform::Frame screen = platform::Frame::open_window(game::SCREEN_W, game::SCREEN_H, "Brelvane Shooter");
     platform::FrameLimiter clock(game::FPS);
-    const game::Fonts fonts = game::init_fonts();
     platform::Random random = platform::random_from_entropy();
     game::Game game;
     const platform::TickClock ticks;

@@ -174,10 +174,13 @@ namespace {
 // Everything the executable's frames run on, made in this order at start-up
 // and unmade in reverse at shutdown.
 struct Session {
+    // The face look-up runs while SDL opens the display: the two waits
+    // overlap.
+    platform::FaceLookup face{};
     const platform::Platform layer{platform::Backend::window, APP_ID};
-    // The face is looked up before the window opens, so that a look-up that
+    // The face is answered before the window opens, so that a look-up that
     // takes its time (or fails) leaves no black window on the screen.
-    const Fonts fonts = init_fonts();
+    const Fonts fonts = init_fonts(face.file());
     platform::Frame screen = open_game_window();
     platform::Random random = platform::random_from_entropy();
     const platform::TickClock ticks{};

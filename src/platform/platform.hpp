@@ -44,11 +44,13 @@ namespace detail {
 struct Canvas;    // a frame's window or surface, its renderer and its text cache
 struct FontFace;  // an open font file at one size
 struct Texture;   // a picture held by a frame's renderer
+struct FaceLookupState;  // a port's face look-up under way (its face.cpp)
 struct CanvasOf;  // how the tests' hooks (hooks.hpp) reach a frame's canvas
 struct Release {
     void operator()(Canvas* canvas) const noexcept;
     void operator()(FontFace* face) const noexcept;
     void operator()(Texture* texture) const noexcept;
+    void operator()(FaceLookupState* lookup) const noexcept;
 };
 template <class T>
 using Owned = std::unique_ptr<T, Release>;
@@ -164,6 +166,20 @@ std::pair<char32_t, std::size_t> utf8_at(std::string_view text, std::size_t at);
 // own, the file beside the program (windows/face.cpp) or the page's preloaded
 // file (web/face.cpp).
 std::string default_face_file();
+
+// The same look-up, started when made and answered by `file`, so that a
+// look-up that takes its time (fontconfig's runs in a process of its own)
+// can run while SDL opens the display. Made and dropped unanswered, it ends
+// the look-up and waits for nothing.
+class FaceLookup {
+public:
+    FaceLookup();
+    // The face's path; throws the look-up's failure. Once only.
+    std::string file();
+
+private:
+    detail::Owned<detail::FaceLookupState> state_;
+};
 
 // A rendered text, antialiased on a transparent ground, ready to place.
 class TextImage {

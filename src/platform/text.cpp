@@ -8,6 +8,8 @@ namespace platform {
 void detail::Release::operator()(FontFace* face) const noexcept { delete face; }
 void detail::Release::operator()(Texture* texture) const noexcept { delete texture; }
 
+std::string default_face_file() { return FaceLookup().file(); }
+
 Font::Font(const std::string& file, int pixel_size) : pixel_size_(pixel_size) {
     static std::uint64_t fonts_made = 0;
     id_ = ++fonts_made;

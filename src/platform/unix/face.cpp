@@ -118,25 +118,57 @@ std::string detail::no_face_because(int status, const std::string& answer) {
     return "";
 }
 
-std::string default_face_file() {
+// The child and the read end of its pipe, or why it could not be started.
+struct detail::FaceLookupState {
+    pid_t child = -1;
+    int answer_fd = -1;
+    std::string fault;
+};
+
+// Unanswered, the look-up is given up: the child ended, its status taken.
+void detail::Release::operator()(FaceLookupState* lookup) const noexcept {
+    if (lookup->answer_fd >= 0) ::close(lookup->answer_fd);
+    if (lookup->child > 0) {
+        ::kill(lookup->child, SIGKILL);
+        while (::waitpid(lookup->child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    delete lookup;
+}
+
+FaceLookup::FaceLookup() : state_(new detail::FaceLookupState) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        throw Error(std::string("no usable font: cannot start the font look-up: ") + std::strerror(errno));
+        state_->fault = std::string("cannot start the font look-up: ") + std::strerror(errno);
+        return;
     }
     const pid_t child = ::fork();
     if (child == 0) match_in_child(ends[1]);
     const int fork_error = errno;
     ::close(ends[1]);
+    if (child < 0) {
+        ::close(ends[0]);
+        state_->fault = std::string("cannot start the font look-up: ") + std::strerror(fork_error);
+        return;
+    }
+    state_->child = child;
+    state_->answer_fd = ends[0];
+}
+
+std::string FaceLookup::file() {
+    detail::FaceLookupState& lookup = *state_;
+    if (lookup.fault.empty() && lookup.child <= 0) throw Error("the font look-up was answered already");
     std::string answer;
-    std::string fault = child < 0 ? std::string("cannot start the font look-up: ") +
-                                        std::strerror(fork_error)
-                                  : read_answer(ends[0], answer);
-    ::close(ends[0]);
-    if (child > 0) {
-        if (!fault.empty()) ::kill(child, SIGKILL);  // it is given up
+    std::string fault = lookup.fault;
+    if (lookup.child > 0) {
+        fault = read_answer(lookup.answer_fd, answer);
+        ::close(lookup.answer_fd);
+        lookup.answer_fd = -1;
+        if (!fault.empty()) ::kill(lookup.child, SIGKILL);  // it is given up
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        while (::waitpid(lookup.child, &status, 0) < 0 && errno == EINTR) {
         }
+        lookup.child = -1;
         if (fault.empty()) fault = detail::no_face_because(status, answer);
     }
     if (!fault.empty()) throw Error("no usable font: " + fault);

@@ -15,7 +15,12 @@ namespace {
 constexpr const char* BUNDLED_FACE = "DejaVuSans-Bold.ttf";
 }
 
-std::string default_face_file() {
+// Nothing to start ahead: the face is a file the game ships.
+struct detail::FaceLookupState {};
+void detail::Release::operator()(FaceLookupState* lookup) const noexcept { delete lookup; }
+FaceLookup::FaceLookup() = default;
+
+std::string FaceLookup::file() {
     // Opening it here, rather than leaving it to the font, names the file that
     // is missing in the one line a player sees.
     const std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> probe(SDL_RWFromFile(BUNDLED_FACE, "rb"),

@@ -13,7 +13,12 @@ namespace {
 constexpr const char* BUNDLED_FACE = "DejaVuSans-Bold.ttf";
 }
 
-std::string default_face_file() {
+// Nothing to start ahead: the face is a file the game ships.
+struct detail::FaceLookupState {};
+void detail::Release::operator()(FaceLookupState* lookup) const noexcept { delete lookup; }
+FaceLookup::FaceLookup() = default;
+
+std::string FaceLookup::file() {
     const std::unique_ptr<char, decltype(&SDL_free)> base(SDL_GetBasePath(), &SDL_free);
     if (!base) {
         throw Error(std::string("no usable font: cannot tell where the game is (") + SDL_GetError() +
