@@ -63,7 +63,12 @@ std::string one_line(std::string_view text, std::size_t length) {
 }
 
 std::string quote(std::string_view text, std::size_t length) {
-    return "'" + shown(text, length) + "'";
+    // Appended in turn: mingw's GCC 12 takes "'" + a temporary for an
+    // overlapping copy (-Wrestrict, a false alarm) and stops the Windows build.
+    std::string quoted = "'";
+    quoted += shown(text, length);
+    quoted += '\'';
+    return quoted;
 }
 
 }  // namespace platform
