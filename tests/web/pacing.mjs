@@ -40,8 +40,9 @@ function shipColumnProbe() {
 
 // Ten callbacks at one moment every 5 ms, as a browser may deliver them.
 const burst = (duration) => callbacksAt(200, 0, duration).flatMap((t) => Array(10).fill(t));
-// 60 Hz with the callbacks from `from` for `gap` ms missing.
-const gapAt = (from, gap) => (duration) => callbacksAt(60, 0, duration).filter((t) => t < from || t >= from + gap);
+// Callbacks at `hz` with those from `from` for `gap` ms missing.
+const gapAt = (from, gap, hz = 60) => (duration) =>
+  callbacksAt(hz, 0, duration).filter((t) => t < from || t >= from + gap);
 
 // Callback moments after the first (at 0), up to WINDOW_MS; `perSecond`:
 // the frames a second of page time the game must run on it (within one).
@@ -58,6 +59,7 @@ const SCHEDULES = [
   { name: '60 Hz, 8 ms of jitter', at: (d) => callbacksAt(60, 0, d, 8), perSecond: null },
   { name: '60 Hz, one callback missing', at: gapAt(300, 10), perSecond: null },
   { name: '60 Hz, a 110 ms stall', at: gapAt(300, 110), perSecond: null },
+  { name: '1 kHz, a 110 ms stall', at: gapAt(300, 110, 1000), perSecond: null },
 ];
 
 // The moments at which the 60 Hz schedule runs a frame, given the callback
