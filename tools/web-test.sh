@@ -73,3 +73,6 @@ cp tests/web/package.json tests/web/package-lock.json tests/web/*.mjs "$work/"
 rm -rf "$work/level-select"
 "$native_replay" --captures "$work/level-select" docs/screens/level-select.json >/dev/null
 node "$work/browser_test.mjs" build/web/site "$work/level-select/frame-00000.png"
+
+echo "web-test: tools/web.sh --serve with the ports a user might give"
+python3 tests/web_serve_test.py --replay --werror

@@ -4,9 +4,10 @@
 # web server can serve (index.html, the game's .js, .wasm and .data, and the
 # licence texts of everything in it).
 #   tools/web.sh              build the site
-#   tools/web.sh --serve      build it, then serve it on 127.0.0.1 (the
-#                             address is printed; BRELVANE_WEB_PORT, default
-#                             8000, picks the port)
+#   tools/web.sh --serve      build it, then serve it on 127.0.0.1 only (the
+#                             address is printed once it is served;
+#                             BRELVANE_WEB_PORT, 1 to 65535, default 8000,
+#                             picks the port)
 #   tools/web.sh --replay     also build the replay tool for node (the tests'
 #                             trace comparison), in build/web
 #   tools/web.sh --werror     compiler warnings are errors (the test command)
@@ -25,6 +26,16 @@ for arg in "$@"; do
     *) echo "usage: $0 [--serve] [--replay] [--werror]" >&2; exit 2 ;;
   esac
 done
+
+# The port is checked before the build, so that a wrong one costs no minute.
+port=${BRELVANE_WEB_PORT:-8000}
+if [[ $serve == yes ]]; then
+  if [[ ! $port =~ ^[0-9]{1,5}$ ]] || ((10#$port < 1 || 10#$port > 65535)); then
+    echo "web.sh: BRELVANE_WEB_PORT must be a port number from 1 to 65535, not $(printf '%q' "${port:0:40}")" >&2
+    exit 2
+  fi
+  port=$((10#$port))
+fi
 
 packages=(emscripten cmake make pkg-config fonts-dejavu-core python3)
 [[ $replay == ON ]] && packages+=(nlohmann-json3-dev)
@@ -69,8 +80,24 @@ cp /usr/share/doc/fonts-dejavu-core/copyright "$site/licences/fonts-dejavu-core.
 cp /usr/share/doc/emscripten/copyright "$site/licences/emscripten.txt"
 echo "web.sh: the site is in $site ($(du -sh "$site" | cut -f1))"
 
+# The server is Python's, bound to the loopback address here rather than
+# through http.server's command line, so that nothing in the port can move it
+# elsewhere; the address printed is the one the socket holds, and a port in
+# use is one line.
 if [[ $serve == yes ]]; then
-  port=${BRELVANE_WEB_PORT:-8000}
-  echo "web.sh: serving it at http://127.0.0.1:$port/ (Ctrl+C stops)"
-  exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+  exec python3 - "$site" "$port" <<'SERVE'
+import functools, http.server, sys
+site, port = sys.argv[1], int(sys.argv[2])
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=site)
+try:
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+except OSError as error:
+    sys.exit(f"web.sh: cannot serve on 127.0.0.1:{port}: {error.strerror}")
+host, port = server.server_address[:2]
+print(f"web.sh: serving it at http://{host}:{port}/ (Ctrl+C stops)", flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+SERVE
 fi
