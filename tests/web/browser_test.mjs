@@ -17,11 +17,13 @@
 
 import {
   W, H, failures, figures, check, decodePng, frameCount, waitFrames, pictureBecomes,
-  settledPicture, lastFrame, countColour, WHITE, shopOpen, tipShown, openGame, serve, launchBrowser, WAIT_MS,
+  settledPicture, lastFrame, countColour, WHITE, shopOpen, tipShown, openGame, padAStartsLevel, serve, launchBrowser,
+  WAIT_MS,
 } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
 import { pacingOnScriptedClock } from './pacing.mjs';
 import { errorInPlayStops, gameFailureShown, playAgainRestarts } from './page.mjs';
+import { pageGuards } from './guards.mjs';
 
 const SHIP_START = 375;
 
@@ -215,25 +217,7 @@ async function failureShown(browser, url, missing) {
 
 async function padStartsLevel(browser, url, label) {
   const page = await openGame(browser, url, label);
-  await page.evaluate(() => {
-    window.__padConnected = true;
-    const event = new Event('gamepadconnected');
-    event.gamepad = window.__pad;
-    window.dispatchEvent(event);
-  });
-  await frameAfterNow(page);
-  const press = (down) => page.evaluate((d) => {
-    const a = window.__pad.buttons[0];
-    a.pressed = d;
-    a.value = d ? 1 : 0;
-    window.__pad.timestamp += 1;
-  }, down);
-  await press(true);
-  await frameAfterNow(page);
-  await press(false);
-  const started = await page.waitForFunction(() => window.__frames.at(-1).ship, { timeout: WAIT_MS })
-    .then(() => true, () => false);
-  check(started, `${label}: a standard gamepad's A starts a level`);
+  check(await padAStartsLevel(page), `${label}: a standard gamepad's A starts a level`);
   await page.close();
 }
 
@@ -272,6 +256,7 @@ async function run() {
       }
     }
     await pacingOnScriptedClock(url);
+    await pageGuards(siteDir);
   } finally {
     server.kill();
   }

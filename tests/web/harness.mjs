@@ -193,6 +193,30 @@ export async function openGame(browser, url, label, before = []) {
 }
 
 
+// Connects the page's test pad (window.__pad as it is then), presses its A
+// button and lets go a frame later; then whether a level started (the ship
+// is drawn).
+export async function padAStartsLevel(page) {
+  await page.evaluate(() => {
+    window.__padConnected = true;
+    const event = new Event('gamepadconnected');
+    event.gamepad = window.__pad;
+    window.dispatchEvent(event);
+  });
+  await frameAfterNow(page);
+  const press = (down) => page.evaluate((d) => {
+    const a = window.__pad.buttons[0];
+    a.pressed = d;
+    a.value = d ? 1 : 0;
+    window.__pad.timestamp += 1;
+  }, down);
+  await press(true);
+  await frameAfterNow(page);
+  await press(false);
+  return page.waitForFunction(() => window.__frames.at(-1).ship, { timeout: WAIT_MS })
+    .then(() => true, () => false);
+}
+
 export function serve(dir) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
