@@ -112,13 +112,13 @@ async function onSchedule(browser, url, { name, at, perSecond }) {
       last = saw;
     }
     const wanted = scheduleSays(times);
-    const first = wanted.findIndex((t, i) => ran[i] !== t);
+    const differ = Array.from({ length: Math.max(ran.length, wanted.length) }, (_, i) => i)
+      .find((i) => ran[i] !== wanted[i]);
     const when = (t) => (typeof t === 'number' ? `${(t - start).toFixed(2)} ms` : t ?? 'none');
-    check(first < 0 && ran.length === wanted.length,
-      `${label}: exactly the frames of the 60 Hz schedule, none early, a late one not doubled (${ran.length} of ${wanted.length}` +
-      (first < 0 && ran.length === wanted.length ? ')' :
-        `; first difference: ${when(ran[first < 0 ? wanted.length : first])} where the schedule says ` +
-        `${when(wanted[first < 0 ? wanted.length : first])})`));
+    check(differ === undefined,
+      `${label}: exactly the frames of the 60 Hz schedule, none early, a late one not doubled ` +
+      `(${ran.length} of ${wanted.length}${differ === undefined ? '' :
+        `; first difference: ${when(ran[differ])} where the schedule says ${when(wanted[differ])}`})`);
     check(steps.size === 1 && steps.has(STEP),
       `${label}: held D moves the ship ${STEP} px every frame (${[...steps].join(', ')} px)`);
     const rate = ((ran.length - 1) * 1000) / WINDOW_MS;
