@@ -2,8 +2,9 @@
 // The key tables of the README, the man page and the metainfo, checked
 // against the game's table of actions: every key the game uses is listed, and
 // nothing else is (apart from the window's own full-screen keys); the README's
-// controller table gives each action's buttons with its key; the shop's price
-// and limit are the game's.
+// controller table gives each action's buttons with its key, and so does the
+// man page's GAMEPAD section; the shop's price and limit, the states and the
+// set-up's ranges, and the fitted font sizes are the game's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "game/main.hpp"
 #include "game/settings.hpp"
 #include "game/shop.hpp"
 #include "game/state_fields.hpp"
+#include "support/headless.hpp"
 
 namespace {
 
@@ -37,6 +40,18 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// A document's prose with every run of spaces and line breaks as one space,
+// so that a phrase is found wherever the lines happen to break.
+std::string flowing(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space) out += c;
+        else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    return out;
 }
 
 // The lines after the first that starts with `start`, up to the next that
@@ -66,10 +81,12 @@ std::string without_brackets(const std::string& text) {
 }
 
 // "1, 2, 3 (main row)" -> 1 2 3; "F11 or Alt+Enter" -> F11 Alt+Enter; the
-// README's arrows stand for the arrow keys' names.
+// README's arrows and the man page's "arrow keys" stand for the arrow keys'
+// names.
 std::vector<std::string> names_in(const std::string& text) {
     std::string plain = without_brackets(text);
-    for (const auto& [glyph, name] : {std::pair{"↑", " Up "},
+    for (const auto& [glyph, name] : {std::pair{"arrow keys", " Up Down Left Right "},
+                                      {"↑", " Up "},
                                       {"↓", " Down "},
                                       {"←", " Left "},
                                       {"→", " Right "},
@@ -186,7 +203,8 @@ std::vector<PadRow> readme_pad_rows() {
     return rows;
 }
 
-// The README names a key in brackets after what it does: "(Space)", "(↑ ↓ ← →)".
+// The documents name a key in brackets after what it does: "(Space)",
+// "(↑ ↓ ← →)", "(arrow keys)".
 bool names_key_in_brackets(const std::string& what, std::string_view key_label) {
     for (std::size_t open = what.find('('); open != std::string::npos;
          open = what.find('(', open + 1)) {
@@ -213,7 +231,7 @@ std::string button_label(PadButton button) {
 }
 
 // Whether some row names `control` and gives the key in its brackets.
-bool readme_gives(const std::vector<PadRow>& rows, const std::string& control,
+bool gives(const std::vector<PadRow>& rows, const std::string& control,
                   const ActionRow& row) {
     for (const PadRow& pad : rows) {
         const bool named =
@@ -223,27 +241,94 @@ bool readme_gives(const std::vector<PadRow>& rows, const std::string& control,
     return false;
 }
 
-TEST(DocumentedKeys, ReadmeGivesEveryControllerControlWithItsKey) {
-    const std::vector<PadRow> rows = readme_pad_rows();
+// A man page's font line as it prints: `.B` joins its words with spaces,
+// `.BR` its arguments (words or "quoted") with nothing between.
+std::string printed(const std::string& line) {
+    const std::string macro = line.substr(0, line.find(' '));
+    std::vector<std::string> arguments;
+    for (std::size_t at = macro.size(); at < line.size();) {
+        if (line[at] == ' ') {
+            ++at;
+        } else if (line[at] == '"') {
+            const std::size_t close = line.find('"', at + 1);
+            arguments.push_back(line.substr(at + 1, close - at - 1));
+            at = close == std::string::npos ? line.size() : close + 1;
+        } else {
+            const std::size_t end = std::min(line.find(' ', at), line.size());
+            arguments.push_back(line.substr(at, end - at));
+            at = end;
+        }
+    }
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (macro == ".B" && !text.empty()) text += ' ';
+        text += argument;
+    }
+    return text;
+}
+
+// The man page's GAMEPAD section: after each .TP the controls ("Right
+// shoulder, right trigger"), then up to the next .TP or .PP what they do.
+// Controls are named as the README names them ("right shoulder").
+std::vector<PadRow> man_page_pad_rows() {
+    std::vector<PadRow> rows;
+    const std::vector<std::string> lines =
+        section(lines_of(read("docs/brelvane-shooter.6")), ".SH GAMEPAD", ".SH");
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != ".TP") continue;
+        PadRow pad;
+        std::string controls = printed(lines[i + 1]);
+        for (std::size_t at = controls.find(", or "); at != std::string::npos;
+             at = controls.find(", or ")) {
+            controls.replace(at, 5, ", ");
+        }
+        std::istringstream parts(controls);
+        for (std::string part; std::getline(parts, part, ',');) {
+            part.erase(0, part.find_first_not_of(' '));
+            const bool phrase = part.find(' ') != std::string::npos;
+            if (phrase && part.find(" together") == std::string::npos) {
+                part[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(part[0])));
+            }
+            pad.controls.push_back(part);
+        }
+        for (std::size_t j = i + 2; j < lines.size() && lines[j] != ".TP" && lines[j] != ".PP"; ++j) {
+            pad.what += lines[j] + " ";
+        }
+        rows.push_back(pad);
+    }
+    return rows;
+}
+
+// Every action's buttons, trigger, sticks and D-pad, each in a row that gives
+// the action's key in brackets.
+void expect_every_control_with_its_key(const std::vector<PadRow>& rows) {
     for (const ActionRow& row : ACTIONS) {
         SCOPED_TRACE(std::string(row.name));
         for (PadButton button : row.buttons) {
-            EXPECT_TRUE(readme_gives(rows, button_label(button), row)) << button_label(button);
+            EXPECT_TRUE(gives(rows, button_label(button), row)) << button_label(button);
         }
         if (row.extra == game::PadExtra::right_trigger) {
-            EXPECT_TRUE(readme_gives(rows, "right trigger", row));
+            EXPECT_TRUE(gives(rows, "right trigger", row));
         }
         if (row.extra == game::PadExtra::back_and_start) {
-            EXPECT_TRUE(readme_gives(rows, "Back and Start together", row));
+            EXPECT_TRUE(gives(rows, "Back and Start together", row));
         }
         if (row.kind == ActionKind::move) {
-            EXPECT_TRUE(readme_gives(rows, "left stick", row));
-            EXPECT_TRUE(readme_gives(rows, "D-pad", row));
+            EXPECT_TRUE(gives(rows, "left stick", row));
+            EXPECT_TRUE(gives(rows, "D-pad", row));
         }
         if (row.kind == ActionKind::turn) {
-            EXPECT_TRUE(readme_gives(rows, "right stick", row));
+            EXPECT_TRUE(gives(rows, "right stick", row));
         }
     }
+}
+
+TEST(DocumentedKeys, ReadmeGivesEveryControllerControlWithItsKey) {
+    expect_every_control_with_its_key(readme_pad_rows());
+}
+
+TEST(DocumentedKeys, ManPageGivesEveryControllerControlWithItsKey) {
+    expect_every_control_with_its_key(man_page_pad_rows());
 }
 
 // The scenario guide's set-up table and trace paragraph name every field of
@@ -293,6 +378,76 @@ TEST(DocumentedShop, PriceAndLimitAreTheGames) {
     const std::string each = "(" + std::to_string(game::amulet_price) + " points each, at most " +
                              std::to_string(game::max_amulet_hold) + " held)";
     EXPECT_NE(read("docs/brelvane-shooter.6").find(each), std::string::npos) << each;
+}
+
+
+TEST(DocumentedShop, ReliabilityNotesGiveThePrice) {
+    const std::string notes = flowing(read("docs/reliability.md"));
+    const std::string price = std::to_string(game::amulet_price);
+    for (const std::string& phrase :
+         {"B (" + price + " points for an amulet)", "by " + price + " for each amulet bought"}) {
+        EXPECT_NE(notes.find(phrase), std::string::npos) << phrase;
+    }
+}
+
+TEST(DocumentedState, ScenarioGuideNamesEveryStateInOrder) {
+    std::string states;
+    for (game::GameState state : game::ALL_STATES) {
+        states += (states.empty() ? "\"" : ", \"") + std::string(game::state_name(state)) + "\"";
+    }
+    EXPECT_NE(flowing(read("docs/scenarios.md")).find(states), std::string::npos) << states;
+}
+
+// "1000000000" -> "1 000 000 000", as the documents write large numbers.
+std::string grouped(std::int64_t number) {
+    std::string digits = std::to_string(number);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), " ");
+    }
+    return digits;
+}
+
+// The whole-number fields of the state and the shop that run from 0 (levels,
+// score, amulets, hit points), with their ranges.
+struct CountRanges {
+    std::vector<game::FieldInfo>& found;
+    template <typename T>
+    void operator()(const game::FieldInfo& info, const T& member) const {
+        if constexpr (std::is_same_v<T, int>) {
+            if (info.low == 0 && info.high > 0) found.push_back(info);
+        } else if constexpr (std::is_same_v<T, game::ShopState>) {
+            game::visit_fields(member, *this);
+        }
+    }
+};
+
+TEST(DocumentedState, ScenarioGuideGivesEachCountsRange) {
+    game::Game game;
+    game::ShopState shop;
+    std::vector<game::FieldInfo> counts;
+    game::visit_state(game, shop, CountRanges{counts});
+    ASSERT_FALSE(counts.empty());
+    const std::vector<std::string> table =
+        section(lines_of(read("docs/scenarios.md")), "| Field |", "\n");
+    for (const game::FieldInfo& field : counts) {
+        const std::string range = grouped(field.low) + " to " + grouped(field.high);
+        const bool given = std::any_of(table.begin(), table.end(), [&](const std::string& row) {
+            const std::size_t at = row.find("`" + std::string(field.name) + "`");
+            return at != std::string::npos && row.find(range, at) != std::string::npos;
+        });
+        EXPECT_TRUE(given) << field.name << ": " << range;
+    }
+}
+
+// The performance notes give the pixel sizes the fonts are fitted to with
+// the real face: "(DejaVu Sans Bold, 56 / 42 / 28 / 17 px)".
+TEST(DocumentedFonts, PerformanceNotesGiveTheFittedSizes) {
+    const game::Fonts& fonts = support::fonts();
+    const std::string sizes = "DejaVu Sans Bold, " + std::to_string(fonts.title_font.pixel_size()) +
+                              " / " + std::to_string(fonts.font.pixel_size()) + " / " +
+                              std::to_string(fonts.small_font.pixel_size()) + " / " +
+                              std::to_string(fonts.tiny_font.pixel_size()) + " px";
+    EXPECT_NE(flowing(read("docs/performance.md")).find(sizes), std::string::npos) << sizes;
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ struct ButtonRow {
     const char* name;
     PadButton button;
     // After one press, from level select, playing, shop open, game over.
-    Obs expected[4];
+    support::ByState expected;
 };
 void PrintTo(const ButtonRow& row, std::ostream* out) { *out << row.name; }
 
@@ -271,7 +271,7 @@ TEST_P(PadButtonInStateTest, ActsAsItsRowSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PadButtonInStateTest,
-    ::testing::Combine(::testing::ValuesIn(BUTTON_ROWS), ::testing::Range(0, 4)),
+    ::testing::Combine(::testing::ValuesIn(BUTTON_ROWS), ::testing::Range(0, support::STATE_COUNT)),
     [](const auto& info) {
         return support::in_state(std::get<0>(info.param).name, std::get<1>(info.param));
     });

@@ -51,7 +51,7 @@ struct KeyRow {
     const char* name;
     KeyCode key;
     // Expected after the key, from level select, playing, shop open, game over.
-    Obs expected[4];
+    support::ByState expected;
 };
 
 const KeyRow KEY_ROWS[] = {
@@ -86,7 +86,7 @@ TEST_P(KeyInStateTest, DispatchesAsTheStateTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, KeyInStateTest, ::testing::Combine(::testing::ValuesIn(KEY_ROWS), ::testing::Range(0, 4)),
+    Table, KeyInStateTest, ::testing::Combine(::testing::ValuesIn(KEY_ROWS), ::testing::Range(0, support::STATE_COUNT)),
     [](const auto& info) {
         return support::in_state(std::get<0>(info.param).name, std::get<1>(info.param));
     });

@@ -43,10 +43,14 @@ TEST_P(RandomPlay, EveryFrameKeepsEveryInvariant) {
     EXPECT_EQ(report.violation, "");
     EXPECT_EQ(report.frames, frames);
     std::cout << "random play, seed " << seed << ": " << report.frames << " frames in "
-              << report.runs << " runs; frames level_select " << report.frames_by_state[0]
-              << ", playing " << report.frames_by_state[1] << ", shop_open "
-              << report.frames_by_state[2] << ", game_over " << report.frames_by_state[3]
-              << "; level starts " << report.level_starts << ", games lost "
+              << report.runs << " runs; frames";
+    const char* between = " ";
+    for (game::GameState state : game::ALL_STATES) {
+        std::cout << between << game::state_name(state) << ' '
+                  << report.frames_by_state[static_cast<std::size_t>(state)];
+        between = ", ";
+    }
+    std::cout << "; level starts " << report.level_starts << ", games lost "
               << report.games_lost << ", amulets bought " << report.amulets_bought
               << ", hits survived " << report.hits_survived << ", best score "
               << report.best_score << ", most hp " << report.most_hp << '\n';
@@ -104,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"two_events_in_order", {0x1C, 48, 64}, 17, {}, {key_down(keys::P), key_down(keys::B)}},
         DecodeCase{"rare_escape", {0x18, 255, 0}, 17, {}, {key_down(keys::ESCAPE)}},
         DecodeCase{"rare_quit", {0x18, 255, 40}, 17, {}, {support::quit_event()}},
-        DecodeCase{"rare_unnamed", {0x18, 255, 200}, 17, {}, {key_down('m')}},
+        DecodeCase{"rare_unnamed", {0x18, 255, 200}, 17, {}, {key_down(support::RARE_UNNAMED_KEY)}},
         DecodeCase{"toggles_before_events", {0x1A, 24, 254}, 17, {keys::A}, {key_down(keys::SPACE)}}),
     [](const auto& info) { return std::string(info.param.name); });
 

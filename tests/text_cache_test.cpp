@@ -72,7 +72,7 @@ TEST(TextCache, EveryFrameMatchesRenderingAnew) {
     const Played cached = play(frames, true);
     const Played fresh = play(frames, false);
     // The run must show every screen, or it would prove little.
-    EXPECT_EQ(cached.states.size(), 4u);
+    EXPECT_EQ(cached.states.size(), game::STATE_COUNT);
     ASSERT_EQ(cached.pictures.size(), fresh.pictures.size());
     for (std::size_t i = 0; i < cached.pictures.size(); ++i) {
         ASSERT_EQ(cached.pictures[i], fresh.pictures[i])

@@ -111,12 +111,6 @@ void update_field(Game& game, const FrameInput& input, Services& services) {
     }
 }
 
-std::string_view state_name(GameState state) {
-    constexpr std::array<std::string_view, 4> names{"level_select", "playing", "shop_open",
-                                                    "game_over"};
-    return names[static_cast<std::size_t>(state)];
-}
-
 GameState current_state(const Game& game) {
     if (game.current_level_num == 0) return GameState::level_select;
     if (game.game_active_flag && shop_state.shop_open) return GameState::shop_open;

@@ -8,6 +8,8 @@
 // tool from data.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +23,28 @@
 namespace game {
 
 enum class GameState { level_select, playing, shop_open, game_over };
-std::string_view state_name(GameState state);
+
+// Every state, in the order of the enum: the one list that sizes each table
+// indexed by state (std::array<T, STATE_COUNT>).
+constexpr std::array ALL_STATES{GameState::level_select, GameState::playing, GameState::shop_open,
+                                GameState::game_over};
+constexpr std::size_t STATE_COUNT = ALL_STATES.size();
+
+// A state's name in traces, messages and test names. The switch has no
+// default, so a new state fails the build here (-Werror=switch) until it is
+// named, and the check below until it is listed in ALL_STATES.
+constexpr std::string_view state_name(GameState state) {
+    switch (state) {
+    case GameState::level_select: return "level_select";
+    case GameState::playing: return "playing";
+    case GameState::shop_open: return "shop_open";
+    case GameState::game_over: return "game_over";
+    }
+    return {};
+}
+
+static_assert(lists_every_value(ALL_STATES, state_name),
+              "ALL_STATES lists every GameState, in the enum's order");
 
 struct Game {
     Player game_player;

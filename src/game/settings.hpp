@@ -17,6 +17,17 @@ namespace game {
 using platform::Color;
 using platform::KeyCode;
 
+// Whether `all` lists every value of an enum, in the enum's order, given a
+// `name` whose switch names each value and nothing past the last: a list
+// sized by `all` then has a place for every value.
+template <class Enum, std::size_t N, class Name>
+constexpr bool lists_every_value(const std::array<Enum, N>& all, Name name) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (all[i] != static_cast<Enum>(i) || name(all[i]).empty()) return false;
+    }
+    return name(static_cast<Enum>(N)).empty();
+}
+
 // A reading of the game's clock, or a span of it, in whole milliseconds.
 using Millis = std::uint64_t;
 
@@ -135,6 +146,8 @@ constexpr const ActionRow& action_row(Action action) {
     return ACTIONS[static_cast<std::size_t>(action)];
 }
 constexpr KeyCode key_of(Action action) { return action_row(action).key; }
+// How the screens and documents name an action's key ("B", "1").
+constexpr std::string_view key_label(Action action) { return action_row(action).key_label; }
 
 // The action a key stands for, or nothing for a key the game does not use.
 constexpr std::optional<Action> action_of_key(KeyCode key) {
@@ -234,17 +247,46 @@ struct LevelRecord {
     int spawn_interval;
     // Weights in the order red, blue, white, pink; each level's add up to 10.
     std::array<std::pair<EnemyType, int>, 4> enemy_weights;
+    std::string_view difficulty;  // as the level-select screen names it
 };
 
-constexpr std::array<LevelRecord, 3> LEVEL_TABLE{{
-    {1, 1200, {{{EnemyType::red, 4}, {EnemyType::blue, 1}, {EnemyType::white, 1}, {EnemyType::pink, 4}}}},
-    {2, 1000, {{{EnemyType::red, 3}, {EnemyType::blue, 2}, {EnemyType::white, 2}, {EnemyType::pink, 3}}}},
-    {3, 800, {{{EnemyType::red, 2}, {EnemyType::blue, 3}, {EnemyType::white, 3}, {EnemyType::pink, 2}}}},
-}};
+// The levels: how many there are, and every count of them, comes from here.
+constexpr auto LEVEL_TABLE = std::to_array<LevelRecord>({
+    {1, 1200, {{{EnemyType::red, 4}, {EnemyType::blue, 1}, {EnemyType::white, 1}, {EnemyType::pink, 4}}}, "Easy"},
+    {2, 1000, {{{EnemyType::red, 3}, {EnemyType::blue, 2}, {EnemyType::white, 2}, {EnemyType::pink, 3}}}, "Medium"},
+    {3, 800, {{{EnemyType::red, 2}, {EnemyType::blue, 3}, {EnemyType::white, 3}, {EnemyType::pink, 2}}}, "Hard"},
+});
+constexpr int LEVEL_COUNT = static_cast<int>(LEVEL_TABLE.size());
 
-constexpr bool is_level(int number) { return number >= 1 && number <= 3; }
+constexpr bool is_level(int number) { return number >= 1 && number <= LEVEL_COUNT; }
 
-// The record of level 1, 2 or 3; level 0 (the level-select screen) has none.
+// The action that starts `level`, counted from 1.
+constexpr std::optional<Action> level_action(int level) {
+    for (const ActionRow& row : ACTIONS) {
+        if (level_of(row.action) == level) return row.action;
+    }
+    return std::nullopt;
+}
+
+// Each level has its key in ACTIONS, and no key starts a level the table
+// does not have.
+static_assert(
+    [] {
+        int level_keys = 0;
+        for (const ActionRow& row : ACTIONS) {
+            const std::optional<int> level = level_of(row.action);
+            if (level && !is_level(*level)) return false;
+            if (level) ++level_keys;
+        }
+        for (int level = 1; level <= LEVEL_COUNT; ++level) {
+            if (!level_action(level)) return false;
+        }
+        return level_keys == LEVEL_COUNT;
+    }(),
+    "every level in LEVEL_TABLE needs its row in ACTIONS (and a case in level_of)");
+
+// The record of a level counted from 1; level 0 (the level-select screen)
+// has none.
 constexpr const LevelRecord& LEVELS(int number) {
     return LEVEL_TABLE[static_cast<std::size_t>(number - 1)];
 }

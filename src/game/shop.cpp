@@ -9,8 +9,8 @@ ShopState shop_state;
 
 namespace {
 
-void record_tip(std::string text, Millis current_time) {
-    shop_state.tip_text = std::move(text);
+void record_tip(Tip tip, Millis current_time) {
+    shop_state.tip_text = tip_words(tip);
     shop_state.tip_show_time = current_time;
 }
 
@@ -25,13 +25,13 @@ bool shown_at(Millis now, Millis since) {
 int buy_amulet(int score_num, Millis current_time) {
     if (score_num >= amulet_price && shop_state.amulet_num < max_amulet_hold) {
         ++shop_state.amulet_num;
-        record_tip("Purchase Successful! +1 Amulet", current_time);
+        record_tip(Tip::bought, current_time);
         return score_num - amulet_price;
     }
     if (shop_state.amulet_num >= max_amulet_hold) {
-        record_tip("Max Amulets Held!", current_time);
+        record_tip(Tip::max_held, current_time);
     } else {
-        record_tip("Not Enough Points!", current_time);
+        record_tip(Tip::not_enough_points, current_time);
     }
     return score_num;
 }
@@ -41,15 +41,15 @@ void use_amulet(Millis current_time) {
     if (s.amulet_num > 0 && s.hp_num < max_hp) {
         --s.amulet_num;
         ++s.hp_num;
-        record_tip("Amulet Used! +1 HP", current_time);
+        record_tip(Tip::amulet_used, current_time);
     } else if (s.amulet_num > 0) {
-        record_tip("HP Already Max! Amulet Not Used", current_time);
+        record_tip(Tip::hp_already_max, current_time);
     } else if (s.hp_num > 1) {
         --s.hp_num;
-        record_tip("No Amulets Left! -1 HP (Your Life)", current_time);
+        record_tip(Tip::no_amulets_left, current_time);
     } else {
         --s.hp_num;
-        record_tip("No Amulets & No HP! Game Over", current_time);
+        record_tip(Tip::no_amulets_no_hp, current_time);
     }
 }
 
@@ -68,8 +68,8 @@ ShopTexts shop_texts(int amulet_num) {
     return {"Game Shop - Basic Items",
             {"Amulet (+1 HP)", "Price: " + std::to_string(amulet_price) + " pts",
              "Owned: " + std::to_string(amulet_num) + "/" + std::to_string(max_amulet_hold),
-             "Press B to Buy"},
-            "Press P to Close Shop"};
+             press(Action::buy) + " to Buy"},
+            press(Action::shop) + " to Close Shop"};
 }
 
 HpTexts hp_texts(int hp_num, int amulet_num) {

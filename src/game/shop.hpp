@@ -2,6 +2,7 @@
 // Hit points, amulets, tips, the shop overlay and the hit-point display.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -34,6 +35,39 @@ constexpr int SHOP_PANEL_X = SCREEN_W / 2 - SHOP_PANEL_W / 2;
 constexpr int SHOP_PANEL_Y = SCREEN_H / 2 - SHOP_PANEL_H / 2;
 constexpr int SHOP_TEXT_X = SHOP_PANEL_X + 140;
 
+// The tips the shop shows, each written once here: the longest bounds the
+// tip a set-up may give (MAX_TIP_TEXT). The switch has no default, so a new
+// tip is a build error until it has its words, and the check below until it
+// is in ALL_TIPS.
+enum class Tip {
+    bought, max_held, not_enough_points,
+    amulet_used, hp_already_max, no_amulets_left, no_amulets_no_hp,
+};
+
+constexpr std::string_view tip_words(Tip tip) {
+    switch (tip) {
+    case Tip::bought: return "Purchase Successful! +1 Amulet";
+    case Tip::max_held: return "Max Amulets Held!";
+    case Tip::not_enough_points: return "Not Enough Points!";
+    case Tip::amulet_used: return "Amulet Used! +1 HP";
+    case Tip::hp_already_max: return "HP Already Max! Amulet Not Used";
+    case Tip::no_amulets_left: return "No Amulets Left! -1 HP (Your Life)";
+    case Tip::no_amulets_no_hp: return "No Amulets & No HP! Game Over";
+    }
+    return {};
+}
+
+constexpr std::array ALL_TIPS{Tip::bought,      Tip::max_held,       Tip::not_enough_points,
+                              Tip::amulet_used, Tip::hp_already_max, Tip::no_amulets_left,
+                              Tip::no_amulets_no_hp};
+static_assert(lists_every_value(ALL_TIPS, tip_words), "ALL_TIPS lists every Tip, in order");
+
+constexpr std::size_t longest_tip() {
+    std::size_t longest = 0;
+    for (Tip tip : ALL_TIPS) longest = std::max(longest, tip_words(tip).size());
+    return longest;
+}
+
 struct ShopState {
     int amulet_num = 0;
     int hp_num = 1;
@@ -63,7 +97,7 @@ void reset_shop_hp();
 struct ShopTexts {
     std::string_view title;
     std::array<std::string, 4> items;  // the amulet, its price, how many are owned, how to buy
-    std::string_view close;
+    std::string close;
 };
 ShopTexts shop_texts(int amulet_num);
 

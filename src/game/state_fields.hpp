@@ -26,8 +26,8 @@ namespace game {
 constexpr int MAX_POSITION = 100'000;
 constexpr int MAX_SCORE = 1'000'000'000;
 constexpr Millis MAX_TIME = 1'000'000'000'000;  // about 31 years of game clock
-// "No Amulets Left! -1 HP (Your Life)", the longest tip the shop makes.
-constexpr std::size_t MAX_TIP_TEXT = 34;
+// The longest tip the shop makes.
+constexpr std::size_t MAX_TIP_TEXT = longest_tip();
 
 // Whether a set-up may give a field: any top-level or record field it may
 // leave out; a list's record needs its `required` fields; `derived` fields

@@ -19,6 +19,15 @@ BrokenRule broken(std::string field, const Parts&... parts) {
     return {std::move(field), what.str()};
 }
 
+// "1, 2 or 3": the levels of LEVEL_TABLE, for a message.
+std::string level_numbers() {
+    std::string numbers = "1";
+    for (int level = 2; level <= LEVEL_COUNT; ++level) {
+        numbers += (level == LEVEL_COUNT ? " or " : ", ") + std::to_string(level);
+    }
+    return numbers;
+}
+
 std::string indexed(const char* list, std::size_t index) {
     return std::string(list) + "[" + std::to_string(index) + "]";
 }
@@ -97,7 +106,7 @@ std::optional<BrokenRule> broken_state_rule(const Game& game, const ShopState& s
                           " of no known type");
         }
     }
-    // Every number and text within its range: levels 0 to 3, amulets and hit
+    // Every number and text within its range: levels 0 to LEVEL_COUNT, amulets and hit
     // points 0 to 10, an enemy's health from 1 (at 0 it is already gone) to
     // its kind's full health, places and times inside the game's bounds.
     std::optional<BrokenRule> out_of_range;
@@ -105,7 +114,7 @@ std::optional<BrokenRule> broken_state_rule(const Game& game, const ShopState& s
     if (out_of_range) return out_of_range;
     if (game.game_active_flag && !is_level(game.current_level_num)) {
         return broken("game_active_flag", "game_active_flag set on level ", game.current_level_num,
-                      ", but the game can be active only on level 1, 2 or 3");
+                      ", but the game can be active only on level ", level_numbers());
     }
     if (shop.shop_open && !game.game_active_flag) {
         return broken("shop.shop_open",

@@ -25,11 +25,12 @@ bool fits_across(const Font& font, std::string_view text, int limit) {
 }
 
 bool title_fits(const Font& f) {
-    return fits_across(f, level_select_texts().title, SCREEN_W) && 100 + height_of(f) <= 280;
+    return fits_across(f, level_select_texts().title, SCREEN_W) &&
+           100 + height_of(f) <= LEVEL_LINE_TOP;
 }
 
 bool game_over_title_fits(const Font& f) {
-    return fits_across(f, game_over_texts(WIDEST_SCORE, 3).title, SCREEN_W) &&
+    return fits_across(f, game_over_texts(WIDEST_SCORE, LEVEL_COUNT).title, SCREEN_W) &&
            height_of(f) / 2 <= 220;
 }
 
@@ -37,14 +38,17 @@ bool small_fits(const Font& f) {
     for (std::string_view line : level_select_texts().lines) {
         if (!fits_across(f, line, SCREEN_W)) return false;
     }
-    const GameOverTexts over = game_over_texts(WIDEST_SCORE, 3);
+    const GameOverTexts over = game_over_texts(WIDEST_SCORE, LEVEL_COUNT);
     const bool game_over_lines =
         fits_across(f, over.final_score, SCREEN_W) && fits_across(f, over.again, SCREEN_W);
-    const bool bottom_line_inside = 520 + height_of(f) <= SCREEN_H;
+    const bool bottom_line_inside = QUIT_LINE_TOP + height_of(f) <= SCREEN_H;
     const bool shop_title_inside = fits_across(f, shop_texts(max_amulet_hold).title, SHOP_PANEL_W);
-    const GameInfoTexts info = game_info_texts(WIDEST_SCORE, 3, Direction::up);
-    const bool score_clears_level =
-        10 + width_of(f, info.score) < SCREEN_W - 10 - width_of(f, info.level);
+    bool score_clears_level = true;
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        const GameInfoTexts info = game_info_texts(WIDEST_SCORE, level, Direction::up);
+        score_clears_level = score_clears_level &&
+                             10 + width_of(f, info.score) < SCREEN_W - 10 - width_of(f, info.level);
+    }
     return game_over_lines && bottom_line_inside && shop_title_inside && score_clears_level;
 }
 
@@ -109,10 +113,17 @@ void draw_text_centred_on(Frame& screen, const Font& font, std::string_view text
     screen.draw_text(image, cx - image.width() / 2, cy - image.height() / 2);
 }
 
+std::string press(Action action) { return "Press "s + std::string(key_label(action)); }
+
 LevelSelectTexts level_select_texts() {
-    return {"BRELVANE ZUREVI",
-            {"Press 1 - Level 1 (Easy)", "Press 2 - Level 2 (Medium)", "Press 3 - Level 3 (Hard)",
-             "Press ESC to Quit"}};
+    LevelSelectTexts texts{"BRELVANE ZUREVI", {}};
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        texts.lines[static_cast<std::size_t>(level - 1)] =
+            press(*level_action(level)) + " - Level " + std::to_string(level) + " (" +
+            std::string(LEVELS(level).difficulty) + ")";
+    }
+    texts.lines.back() = "Press ESC to Quit";
+    return texts;
 }
 
 namespace {
@@ -129,16 +140,17 @@ GameInfoTexts game_info_texts(int score, int current_level, Direction dir) {
 
 GameOverTexts game_over_texts(int score, int current_level) {
     return {"GAME OVER", "Final Score: " + std::to_string(score), level_text(current_level),
-            "Press R to Select Level Again"};
+            press(Action::back) + " to Select Level Again"};
 }
 
 void draw_level_select(Frame& screen, const Font& title_font, const Font& small_font) {
     const LevelSelectTexts texts = level_select_texts();
     draw_text_centred_across(screen, title_font, texts.title, BLUE, 100);
-    constexpr std::array<int, 4> tops{280, 340, 400, 520};
-    for (std::size_t i = 0; i < texts.lines.size(); ++i) {
-        draw_text_centred_across(screen, small_font, texts.lines[i], WHITE, tops[i]);
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        draw_text_centred_across(screen, small_font, texts.lines[static_cast<std::size_t>(level - 1)],
+                                 WHITE, LEVEL_LINE_TOP + (level - 1) * LEVEL_LINE_STEP);
     }
+    draw_text_centred_across(screen, small_font, texts.lines.back(), WHITE, QUIT_LINE_TOP);
 }
 
 void draw_game_info(Frame& screen, const Font& small_font, const Font& tiny_font, int score,

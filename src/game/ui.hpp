@@ -45,9 +45,21 @@ void draw_text_centred_on(Frame& screen, const Font& font, std::string_view text
 // the fonts, which are fitted to the widest values a text can show.
 constexpr int WIDEST_SCORE = 99999;
 
+// "Press B": how a screen tells the player a key, named as ACTIONS labels it
+// (the level-select screen's "Press ESC to Quit" keeps its own word).
+std::string press(Action action);
+
+// The level-select screen's lines: one a level, 60 pixels apart, and how to
+// quit at the foot.
+constexpr int LEVEL_LINE_TOP = 280;
+constexpr int LEVEL_LINE_STEP = 60;
+constexpr int QUIT_LINE_TOP = 520;
+static_assert(LEVEL_LINE_TOP + LEVEL_COUNT * LEVEL_LINE_STEP <= QUIT_LINE_TOP,
+              "the level-select screen has no room for another level's line");
+
 struct LevelSelectTexts {
     std::string_view title;
-    std::array<std::string_view, 4> lines;  // the three levels, then how to quit
+    std::array<std::string, LEVEL_COUNT + 1> lines;  // each level, then how to quit
 };
 LevelSelectTexts level_select_texts();
 
@@ -62,7 +74,7 @@ struct GameOverTexts {
     std::string_view title;
     std::string final_score;
     std::string level;
-    std::string_view again;
+    std::string again;
 };
 GameOverTexts game_over_texts(int score, int current_level);
 

@@ -5,6 +5,8 @@
 // controller's button table (gamepad_test) both judge by these.
 #pragma once
 
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -31,8 +33,19 @@ std::ostream& operator<<(std::ostream& out, const Obs& o);
 // The observation after a frame that returned `returned`.
 Obs observe(const Driver& driver, game::GameState returned);
 
-constexpr game::GameState STATES[] = {game::GameState::level_select, game::GameState::playing,
-                                      game::GameState::shop_open, game::GameState::game_over};
+inline constexpr const auto& STATES = game::ALL_STATES;
+constexpr int STATE_COUNT = static_cast<int>(game::STATE_COUNT);
+
+// What a key or button leaves in each state, in the order of STATES: a row
+// that gives one too few or too many fails to compile, rather than leaving a
+// state's case empty.
+struct ByState {
+    std::array<Obs, game::STATE_COUNT> in;
+    template <class... Each>
+        requires(sizeof...(Each) == game::STATE_COUNT && (std::same_as<Each, Obs> && ...))
+    ByState(Each... each) : in{each...} {}
+    const Obs& operator[](int state_index) const { return in[static_cast<std::size_t>(state_index)]; }
+};
 
 // The time of the frame that presses the key under test, after `enter`.
 constexpr std::uint64_t TEST_FRAME_TIME = 1048;

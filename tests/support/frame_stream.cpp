@@ -19,6 +19,17 @@ constexpr std::array<KeyCode, 10> UNNAMED{'q', 'e', 'z', '4', '0', '\r', '\t',
                                           keys::scancode_key(58),    // F1
                                           keys::scancode_key(90),    // Keypad 2
                                           keys::scancode_key(225)};  // Left Shift
+// What the held table holds where no weight fills it.
+constexpr KeyCode HELD_FILLER = 'q';
+
+// A key the streams give as one the game does not use must be none of
+// ACTIONS' keys: a new action on one of them is a build error here, not a
+// random-play failure far from its cause.
+constexpr bool unused_by_the_game(KeyCode key) { return !game::action_of_key(key).has_value(); }
+static_assert(std::ranges::all_of(UNNAMED, unused_by_the_game), "a key in UNNAMED is an action's");
+static_assert(unused_by_the_game(RARE_UNNAMED_KEY) && unused_by_the_game(HELD_FILLER) &&
+                  unused_by_the_game(keys::KEYPAD_1),
+              "a key the streams give as unused is an action's");
 
 // A key by its action in the game's table, or one the game does not use.
 struct Weighted {
@@ -70,7 +81,7 @@ const std::array<KeyCode, 256>& held_table() {
                                  {Action::fire, 8}, {Action::level_1, 4}, {Action::shop, 4},
                                  {Action::buy, 4}, {Action::use_amulet, 4}, {Action::back, 4},
                                  {Action::quit, 4}, {keys::KEYPAD_1, 4}, {Action::level_2, 4}}),
-        'q');
+        HELD_FILLER);
     return table;
 }
 
@@ -80,7 +91,7 @@ platform::Event read_event(ByteSource& source) {
     const std::uint8_t which = source.next();
     if (which < 32) return key_down(game::key_of(Action::quit));
     if (which < 48) return quit_event();
-    return key_down('m');
+    return key_down(RARE_UNNAMED_KEY);
 }
 
 std::uint64_t read_step(ByteSource& source, int kind) {

@@ -58,6 +58,10 @@ struct FrameBytes {
 // Escape and quit rarely so that a run gets deep into a game.
 FrameBytes read_frame(ByteSource& source);
 
+// The key of the rare slot that names nothing the game uses (checked against
+// game::ACTIONS where the stream is built).
+constexpr platform::KeyCode RARE_UNNAMED_KEY = 'm';
+
 // The keys the decoder can produce, for tests that want them all seen.
 std::span<const platform::KeyCode> event_keys();
 std::span<const platform::KeyCode> held_keys();
@@ -65,7 +69,7 @@ std::span<const platform::KeyCode> held_keys();
 struct PlayReport {
     std::uint64_t frames = 0;
     std::uint64_t runs = 1;  // a quit or Escape ends a run; the next starts afresh
-    std::array<std::uint64_t, 4> frames_by_state{};  // indexed by game::GameState
+    std::array<std::uint64_t, game::STATE_COUNT> frames_by_state{};  // indexed by game::GameState
     std::uint64_t level_starts = 0;
     std::uint64_t games_lost = 0;
     std::uint64_t amulets_bought = 0;
