@@ -223,34 +223,45 @@ if starts:
         time.sleep(0.05)
 elif signal_name:
     # The signal must find the game waiting for its look-up's answer: sent any
-    # earlier, before SDL catches it, it ends the game at once and tests
-    # nothing. So the watcher waits for that state, never for a time: the game
-    # catches the signal, its child runs fc-match, and the game itself sleeps
-    # (in poll, the one wait between the fork and the answer).
+    # earlier it tests nothing (before SDL catches it, it ends the game at
+    # once; while SDL opens the display, it cuts short no wait for the face).
+    # So the watcher waits for that state, never for a time: the game catches
+    # the signal and is blocked in poll on the pipe whose other end is its
+    # fc-match child's output.
     number = getattr(signal, "SIG" + signal_name)
+    POLLS = {"x86_64": (7, 271), "aarch64": (73,)}[os.uname().machine]  # poll, ppoll
     def catches_the_signal():
         with open(f"/proc/{process.pid}/status") as status:
             caught = next(line for line in status if line.startswith("SigCgt:"))
         return int(caught.split()[1], 16) >> (number - 1) & 1
-    def runs_fc_match():
+    def answer_pipes():
+        pipes = set()
         with open(f"/proc/{process.pid}/task/{process.pid}/children") as listing:
             for child in listing.read().split():
                 try:
                     if os.path.basename(os.readlink(f"/proc/{child}/exe")) == "fc-match":
-                        return True
+                        pipes.add(os.readlink(f"/proc/{child}/fd/1"))
                 except OSError:
                     pass  # gone, or not yet its own program
-        return False
-    def sleeps():
-        with open(f"/proc/{process.pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] == "S"
+        return pipes
+    def polled_file():
+        with open(f"/proc/{process.pid}/syscall") as call:
+            fields = call.read().split()
+        if not fields or not fields[0].isdigit() or int(fields[0]) not in POLLS:
+            return None
+        with open(f"/proc/{process.pid}/mem", "rb") as memory:
+            memory.seek(int(fields[1], 16))
+            fd = int.from_bytes(memory.read(4), "little", signed=True)
+        return os.readlink(f"/proc/{process.pid}/fd/{fd}")
+    def waits_for_the_answer():
+        return catches_the_signal() and polled_file() in answer_pipes()
     deadline = time.monotonic() + BOUND
     waiting = False
     while not waiting and time.monotonic() < deadline and process.poll() is None:
         try:
-            waiting = catches_the_signal() and runs_fc_match() and sleeps()
+            waiting = waits_for_the_answer()
         except OSError:
-            break  # the game is gone
+            pass  # a file that changed as it was read: look again
         if not waiting:
             time.sleep(0.05)
     if not waiting:
