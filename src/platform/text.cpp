@@ -15,7 +15,9 @@ Font::Font(const std::string& file, int pixel_size) : pixel_size_(pixel_size) {
     id_ = ++fonts_made;
     TTF_Font* opened = TTF_OpenFont(file.c_str(), pixel_size);
     if (opened == nullptr) {
-        throw Error("cannot open font " + quote(file, SHOWN_PATH_LENGTH) + ": " + one_line(TTF_GetError()));
+        // The path escaped and cut, its backslashes kept: a Windows path is
+        // shown as the player knows it.
+        throw Error("cannot open font '" + one_line(file, SHOWN_PATH_LENGTH) + "': " + one_line(TTF_GetError()));
     }
     face_.reset(new detail::FontFace{detail::LibraryPtr<TTF_Font, TTF_CloseFont>(opened)});
 }
