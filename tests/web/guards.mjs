@@ -5,8 +5,9 @@
 //    64-entry records (which would stop the game with "memory access out
 //    of bounds");
 //  - the game's .js, .wasm or .data stalled before its headers or after
-//    100 kB, a .data or .wasm shorter than its Content-Length, and an empty
-//    .js: one line on the page naming the file, no blank page for ever.
+//    100 kB, a .js, .wasm or .data shorter than its Content-Length, and an
+//    empty .js: one line on the page naming the file, no blank page for ever
+//    (a short .js the script element's own error names).
 // The network is a server of the test's own, on 127.0.0.1, that serves the
 // site as it is except for the one file each case spoils.
 //
@@ -33,6 +34,7 @@ function loadingCases(site) {
     { name: 'js-before-headers', file: 'brelvane-shooter.js', how: 'stall', line: quiet('brelvane-shooter.js') },
     { name: 'js-after-100k', file: 'brelvane-shooter.js', how: 'stall-after', line: quiet('brelvane-shooter.js') },
     { name: 'js-empty', file: 'brelvane-shooter.js', how: 'empty', line: short('brelvane-shooter.js', '0 bytes') },
+    { name: 'js-short', file: 'brelvane-shooter.js', how: 'short', line: /^The game could not start: brelvane-shooter\.js (did not load|ended short .*)\.$/ },
     { name: 'wasm-before-headers', file: 'brelvane-shooter.wasm', how: 'stall', line: quiet('brelvane-shooter.wasm') },
     { name: 'wasm-after-100k', file: 'brelvane-shooter.wasm', how: 'stall-after', line: quiet('brelvane-shooter.wasm') },
     { name: 'wasm-short', file: 'brelvane-shooter.wasm', how: 'short',
