@@ -7,7 +7,9 @@
 #    in tests/scenarios and docs/screens (captures stay native: the web build
 #    has no PNG writer);
 #  - the site in Debian's chromium, headless (tests/web/browser_test.mjs):
-#    the level select against NATIVE_REPLAY's capture of it, the keys, 7 px
+#    the level select against NATIVE_REPLAY's capture of it (also at pixel
+#    ratios 1 to 2.75, phone, tablet and wide sizes, in a collapsed iframe:
+#    tests/web/sizes.mjs), the keys, 7 px
 #    a frame and never more than 60 frames a second at the display's rate and
 #    unbounded, hiding the page, a gamepad, Escape and Play again, a file
 #    that does not load, the game's own failure line and an error in play

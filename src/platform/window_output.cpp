@@ -19,19 +19,19 @@ WindowOutput* output_of(SDL_Window* window) {
 }
 
 WindowOutput::WindowOutput(SDL_Window* window, int frame_w, int frame_h)
-    : window_(window), frame_w_(frame_w), frame_h_(frame_h) {
+    : window_(window), pixels_(window), frame_w_(frame_w), frame_h_(frame_h) {
     SDL_SetWindowData(window, OUTPUT_KEY, this);
 }
 
 bool WindowOutput::stale() const {
     int w = 0;
     int h = 0;
-    SDL_GetWindowSizeInPixels(window_, &w, &h);
-    return lost_ || w != asked_w_ || h != asked_h_;
+    pixels_.size(w, h);
+    return lost_ || pixels_.lost() || w != asked_w_ || h != asked_h_;
 }
 
 SDL_Surface* WindowOutput::retarget() {
-    SDL_GetWindowSizeInPixels(window_, &asked_w_, &asked_h_);
+    pixels_.size(asked_w_, asked_h_);
     lost_ = false;
     whole_update_ = true;
     window_surface_ = nullptr;
@@ -40,7 +40,7 @@ SDL_Surface* WindowOutput::retarget() {
     if (too_large_a_window(asked_w_, asked_h_)) return park(false);
     // The window's surface is the size of its drawable in pixels, which on a
     // desktop that scales windows is larger than the window's own size.
-    window_surface_ = SDL_GetWindowSurface(window_);
+    window_surface_ = pixels_.surface();
     // At the start, a window that cannot show anything is a failure to say;
     // in play, the game runs on.
     if (window_surface_ == nullptr && !started_once_) {
@@ -241,10 +241,10 @@ void WindowOutput::present(SDL_Renderer* renderer) {
     }
     int status = 0;
     if (whole) {
-        status = SDL_UpdateWindowSurface(window_);
+        status = pixels_.send_whole();
         sent_whole_ = true;
     } else if (!sent_.empty()) {
-        status = SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
+        status = pixels_.send(sent_.data(), static_cast<int>(sent_.size()));
     }
     // A surface that went stale under us (the window changed size inside
     // SDL) is made anew at the next frame's start, and sent whole.

@@ -33,6 +33,7 @@
 #include "platform/changes.hpp"
 #include "platform/native.hpp"
 #include "platform/scaling.hpp"
+#include "platform/window_pixels.hpp"
 
 namespace platform::detail {
 
@@ -94,6 +95,7 @@ private:
     void draw_call(SDL_Renderer* renderer, std::size_t call);
 
     SDL_Window* window_;
+    WindowPixels pixels_;            // the drawable's pixels, as the port has them
     int frame_w_;
     int frame_h_;
     int asked_w_ = -1;  // the drawable size at the last retarget

@@ -24,6 +24,7 @@ import { frameAfterNow } from './clock.mjs';
 import { pacingOnScriptedClock } from './pacing.mjs';
 import { errorInPlayStops, gameFailureShown, playAgainRestarts } from './page.mjs';
 import { pageGuards } from './guards.mjs';
+import { sizesAndRatios } from './sizes.mjs';
 
 const SHIP_START = 375;
 
@@ -246,6 +247,7 @@ async function run() {
         await page.close();
         await padStartsLevel(browser, url, label);
         if (flags.length === 0) {
+          await sizesAndRatios(browser, url, levelSelectPng);
           await failureShown(browser, url, 'brelvane-shooter.wasm');
           await failureShown(browser, url, 'brelvane-shooter.data');
           await gameFailureShown(browser, url);

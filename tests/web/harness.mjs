@@ -65,14 +65,22 @@ export function decodePng(file) {
 // --- the page ----------------------------------------------------------------
 
 // Runs in the page before its scripts: records every presented frame, and
-// gives the page a standard gamepad whose buttons the test sets.
+// gives the page a standard gamepad whose buttons the test sets. A present
+// puts the boxes that changed, each with putImageData, all within one
+// animation callback: the boxes are copied into a picture of the canvas as
+// the page shows it (window.__shown), and once the callback's work is done
+// that picture is one frame. Setting the canvas's size clears the canvas,
+// and the picture with it (to alpha 0, which no present sends), so a present
+// that fails to send all after a clear shows as a hole.
 export function instrumentPage() {
   const frames = [];
   window.__frames = frames;
-  window.__last = null;
+  window.__shown = null;
   const white = (d, i) => d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255;
-  // The ship: the only white run 50 pixels long.
-  function findShip(d) {
+  // The ship, in an 800 x 600 picture: the only white run 50 pixels long.
+  function findShip(shown) {
+    if (shown.width !== 800 || shown.height !== 600) return null;
+    const d = shown.data;
     for (let y = 60; y < 600; ++y) {
       let run = 0;
       for (let x = 0; x < 800; ++x) {
@@ -82,12 +90,44 @@ export function instrumentPage() {
     }
     return null;
   }
+  const shownFor = (canvas) => {
+    const { width, height } = canvas;
+    if (!window.__shown || window.__shown.width !== width || window.__shown.height !== height) {
+      window.__shown = { width, height, data: new Uint8ClampedArray(width * height * 4) };
+    }
+    return window.__shown;
+  };
+  for (const side of ['width', 'height']) {
+    const property = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, side);
+    Object.defineProperty(HTMLCanvasElement.prototype, side, {
+      ...property,
+      set(value) {
+        property.set.call(this, value);
+        if (this.id === 'canvas') shownFor(this).data.fill(0);
+      },
+    });
+  }
+  let presenting = false;
+  let sent = 0;
   const original = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-    const d = image.data;
-    frames.push({ t: performance.now(), ship: image.width === 800 ? findShip(d) : null });
-    window.__last = { width: image.width, height: image.height, data: d.slice() };
-    return original.call(this, image, ...rest);
+  CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x = 0, y = 0, w = image.width, h = image.height) {
+    const shown = shownFor(this.canvas);
+    sent += w * h;
+    const left = Math.max(0, x + dx);
+    const right = Math.min(shown.width, x + dx + w, image.width + dx);
+    for (let row = Math.max(0, y + dy); row < Math.min(shown.height, y + dy + h, image.height + dy); ++row) {
+      const from = ((row - dy) * image.width + (left - dx)) * 4;
+      shown.data.set(image.data.subarray(from, from + (right - left) * 4), (row * shown.width + left) * 4);
+    }
+    if (!presenting) {
+      presenting = true;
+      queueMicrotask(() => {
+        presenting = false;
+        frames.push({ t: performance.now(), ship: findShip(window.__shown), sent });
+        sent = 0;
+      });
+    }
+    return original.call(this, image, dx, dy, x, y, w, h);
   };
   const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
   window.__pad = {
@@ -140,7 +180,7 @@ export async function settledPicture(page) {
 // The pixels of the last presented frame, as RGBA bytes.
 export async function lastFrame(page) {
   const b64 = await page.evaluate(() => {
-    const last = window.__last;
+    const last = window.__shown;
     let s = '';
     for (let i = 0; i < last.data.length; i += 0x8000) {
       s += String.fromCharCode.apply(null, last.data.subarray(i, i + 0x8000));
