@@ -331,6 +331,63 @@ TEST(DocumentedKeys, ManPageGivesEveryControllerControlWithItsKey) {
     expect_every_control_with_its_key(man_page_pad_rows());
 }
 
+// The page's table of actions (web/index.html), one row a line, from which
+// its keys panel and touch controls are made: every action of the game once,
+// in its order, with its label, the KeyboardEvent's key and code that SDL
+// reads as that key, and the gamepad's controls for it.
+std::string field_of(const std::string& line, const std::string& name) {
+    const std::string start = "\"" + name + "\": \"";
+    const std::size_t at = line.find(start);
+    if (at == std::string::npos) return "<no " + name + ">";
+    const std::size_t end = line.find('"', at + start.size());
+    return line.substr(at + start.size(), end - at - start.size());
+}
+
+// The DOM's names of a key, from its label: "W" is key "w" and code "KeyW".
+std::pair<std::string, std::string> dom_key(std::string_view label) {
+    const std::string l(label);
+    if (l.size() == 1 && l[0] >= 'A' && l[0] <= 'Z') {
+        return {std::string(1, static_cast<char>(l[0] - 'A' + 'a')), "Key" + l};
+    }
+    if (l.size() == 1 && l[0] >= '0' && l[0] <= '9') return {l, "Digit" + l};
+    if (l == "Up" || l == "Down" || l == "Left" || l == "Right") return {"Arrow" + l, "Arrow" + l};
+    if (l == "Space") return {" ", "Space"};
+    return {l, l};
+}
+
+TEST(DocumentedKeys, PageActionsAreTheGames) {
+    std::vector<std::string> rows;
+    for (const std::string& line :
+         section(lines_of(read("web/index.html")), "<script type=\"application/json\" id=\"actions\">", "]")) {
+        if (line.rfind("{", 0) == 0) rows.push_back(line);
+    }
+    ASSERT_EQ(rows.size(), ACTIONS.size());
+    for (std::size_t i = 0; i < ACTIONS.size(); ++i) {
+        const ActionRow& row = ACTIONS[i];
+        const std::string& line = rows[i];
+        SCOPED_TRACE(line);
+        EXPECT_EQ(field_of(line, "action"), row.name);
+        EXPECT_EQ(field_of(line, "label"), row.key_label);
+        const auto [key, code] = dom_key(row.key_label);
+        EXPECT_EQ(field_of(line, "key"), key);
+        EXPECT_EQ(field_of(line, "code"), code);
+        const std::string pad = ", " + field_of(line, "pad") + ",";
+        const auto names = [&](const std::string& control) {
+            EXPECT_NE(pad.find(", " + control + ","), std::string::npos) << control;
+        };
+        for (PadButton button : row.buttons) names(button_label(button));
+        if (row.extra == game::PadExtra::right_trigger) names("right trigger");
+        if (row.extra == game::PadExtra::back_and_start) names("Back and Start together");
+        if (row.kind == ActionKind::move) {
+            names("left stick");
+            names("D-pad");
+        }
+        if (row.kind == ActionKind::turn) names("right stick");
+        // Every action but quitting is a touch control.
+        EXPECT_EQ(field_of(line, "touch").empty(), row.action == game::Action::quit);
+    }
+}
+
 // The scenario guide's set-up table and trace paragraph name every field of
 // the state, as the game's list of fields has them.
 struct FieldNames {

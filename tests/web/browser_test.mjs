@@ -25,6 +25,8 @@ import { pacingOnScriptedClock } from './pacing.mjs';
 import { errorInPlayStops, gameFailureShown, playAgainRestarts } from './page.mjs';
 import { pageGuards } from './guards.mjs';
 import { sizesAndRatios } from './sizes.mjs';
+import { touchControls } from './touch.mjs';
+import { pageExplainsItself } from './explains.mjs';
 
 const SHIP_START = 375;
 
@@ -248,6 +250,8 @@ async function run() {
         await padStartsLevel(browser, url, label);
         if (flags.length === 0) {
           await sizesAndRatios(browser, url, levelSelectPng);
+          await touchControls(browser, url, levelSelectPng);
+          await pageExplainsItself(browser, url);
           await failureShown(browser, url, 'brelvane-shooter.wasm');
           await failureShown(browser, url, 'brelvane-shooter.data');
           await gameFailureShown(browser, url);

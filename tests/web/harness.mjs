@@ -11,6 +11,7 @@ import { frameAfterNow } from './clock.mjs';
 
 export const W = 800;
 export const H = 600;
+export const BAR = 40;
 export const failures = [];
 export const figures = [];
 
@@ -77,15 +78,49 @@ export function instrumentPage() {
   window.__frames = frames;
   window.__shown = null;
   const white = (d, i) => d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255;
-  // The ship, in an 800 x 600 picture: the only white run 50 pixels long.
+  // The window rule, written again from its description (not the game's
+  // code): the largest whole 4:3 picture, centred; each pixel shows the
+  // frame pixel under its centre.
+  const rule = {
+    picture(width, height) {
+      const q = Math.max(0, Math.min(Math.floor(width / 4), Math.floor(height / 3)));
+      return { x: Math.floor((width - 4 * q) / 2), y: Math.floor((height - 3 * q) / 2), w: 4 * q, h: 3 * q };
+    },
+    nearest: (i, source, target) => Math.floor(((2 * i + 1) * source) / (2 * target)),
+    // The elements of `selector` shown on the page whose boxes meet the
+    // picture's (the canvas's box less the bars, in CSS pixels).
+    over(selector) {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      const p = rule.picture(canvas.width, canvas.height);
+      const k = box.width / canvas.width;
+      const left = box.left + p.x * k;
+      const top = box.top + p.y * k;
+      const right = left + p.w * k;
+      const bottom = top + p.h * k;
+      const shown = [...document.querySelectorAll(selector)].filter((el) => el.getClientRects().length > 0);
+      const meets = (a) => a.left < right && a.right > left && a.top < bottom && a.bottom > top;
+      return { shown, over: shown.filter((el) => meets(el.getBoundingClientRect())) };
+    },
+  };
+  window.__rule = rule;
+  // The ship, in frame pixels: the only white run as long as 50 frame
+  // pixels are shown (at 1x, 50 canvas pixels). Rows are scanned a frame
+  // row apart at most.
   function findShip(shown) {
-    if (shown.width !== 800 || shown.height !== 600) return null;
-    const d = shown.data;
-    for (let y = 60; y < 600; ++y) {
+    const { width, data } = shown;
+    const p = rule.picture(width, shown.height);
+    if (p.w === 0) return null;
+    const scale = p.w / 800;
+    const long = Math.max(1, Math.floor(50 * scale));
+    const step = Math.max(1, Math.floor(scale));
+    for (let y = p.y + Math.ceil(60 * scale); y < p.y + p.h; y += step) {
       let run = 0;
-      for (let x = 0; x < 800; ++x) {
-        run = white(d, (y * 800 + x) * 4) ? run + 1 : 0;
-        if (run === 50) return { x: x - 49, y };
+      for (let x = p.x; x < p.x + p.w; ++x) {
+        run = white(data, (y * width + x) * 4) ? run + 1 : 0;
+        if (run === long) {
+          return { x: rule.nearest(x - long + 1 - p.x, 800, p.w), y: rule.nearest(y - p.y, 600, p.h) };
+        }
       }
     }
     return null;
@@ -224,7 +259,9 @@ export async function openGame(browser, url, label, before = []) {
   page.on('console', (message) => {
     if (message.type() === 'error') failures.push(`${label}: console error: ${message.text()}`);
   });
-  await page.setViewport({ width: W, height: H });
+  // The page's strip of buttons (40 px) stands above the canvas: the canvas
+  // is then 800 x 600, the picture at 1x.
+  await page.setViewport({ width: W, height: H + BAR });
   for (const script of before) await page.evaluateOnNewDocument(script);
   await page.evaluateOnNewDocument(instrumentPage);
   await page.goto(url, { waitUntil: 'load' });

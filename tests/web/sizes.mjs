@@ -12,14 +12,14 @@
 import { W, H, check, figures, failures, decodePng, sleep, instrumentPage } from './harness.mjs';
 
 const DESKTOP = [
-  { name: 'desktop 800x600 at 1x', width: 800, height: 600, ratio: 1 },
-  { name: 'the same box at 2x (a move to a HiDPI screen)', width: 800, height: 600, ratio: 2 },
+  { name: 'desktop 800x640 at 1x (an 800x600 canvas)', width: 800, height: 640, ratio: 1 },
+  { name: 'the same box at 2x (a move to a HiDPI screen)', width: 800, height: 640, ratio: 2 },
   { name: 'HiDPI laptop 1280x800 at 1.5x', width: 1280, height: 800, ratio: 1.5 },
   { name: 'HiDPI laptop 1440x900 at 2x', width: 1440, height: 900, ratio: 2 },
   { name: 'wide 2560x1080 at 1x', width: 2560, height: 1080, ratio: 1 },
   { name: 'zoomed 1097x731 at 2.75x', width: 1097, height: 731, ratio: 2.75 },
   { name: 'a viewport 1 px wide', width: 1, height: 600, ratio: 1, empty: true },
-  { name: 'back at 800x600 at 1x', width: 800, height: 600, ratio: 1 },
+  { name: 'back at 800x640 at 1x', width: 800, height: 640, ratio: 1 },
 ];
 const TOUCH = [
   { name: 'phone upright 393x851 at 2.75x', width: 393, height: 851, ratio: 2.75 },
@@ -29,9 +29,9 @@ const TOUCH = [
 ];
 
 // The canvas's pixels against the native frame scaled by the window rule,
-// in the page (a 4K canvas is 33 MB of pixels): the rule written again here,
-// from its description, so that the game's own code is not its own judge.
-function compareCanvas(nativeBase64, frameW, frameH) {
+// in the page (a 4K canvas is 33 MB of pixels), by the rule as the page's
+// instrumentation writes it (harness.mjs), not by the game's own code.
+export function compareCanvas(nativeBase64, frameW, frameH) {
   const canvas = document.getElementById('canvas');
   const box = canvas.getBoundingClientRect();
   const ratio = window.devicePixelRatio;
@@ -44,11 +44,8 @@ function compareCanvas(nativeBase64, frameW, frameH) {
   if (width === 0 || height === 0) return result;
   const native = Uint8Array.from(atob(nativeBase64), (c) => c.charCodeAt(0));
   const pixels = canvas.getContext('2d').getImageData(0, 0, width, height).data;
-  const q = Math.max(0, Math.min(Math.floor(width / 4), Math.floor(height / 3)));
-  const picture = { w: 4 * q, h: 3 * q };
-  picture.x = Math.floor((width - picture.w) / 2);
-  picture.y = Math.floor((height - picture.h) / 2);
-  const nearest = (i, source, target) => Math.floor(((2 * i + 1) * source) / (2 * target));
+  const picture = window.__rule.picture(width, height);
+  const { nearest } = window.__rule;
   const sources = new Set();
   for (let y = 0; y < height; ++y) {
     const inRows = y >= picture.y && y < picture.y + picture.h;
@@ -76,7 +73,7 @@ function compareCanvas(nativeBase64, frameW, frameH) {
 
 // Waits until the canvas has the size its box asks, up to 5 s (the check
 // then tells what it has); then a moment more, for the frames in flight.
-async function settle(frame) {
+export async function settle(frame) {
   await frame.waitForFunction(() => {
     const canvas = document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
@@ -89,7 +86,7 @@ async function settle(frame) {
 // One size: its canvas checked against the native frame. The native
 // pixels that the 1x page shows differently (the known few, by one level)
 // may differ wherever they are shown; nothing else may.
-async function sizeMatches(frame, native, known, { name, empty }) {
+export async function sizeMatches(frame, native, known, { name, empty }) {
   const first = known === null;
   await settle(frame);
   const r = await frame.evaluate(compareCanvas, native.pixels.toString('base64'), W, H);
@@ -140,7 +137,7 @@ async function onlyChangesSent(page) {
     `at most ${(100 * most / canvas).toFixed(1)} % of the canvas)`);
 }
 
-async function newPage(browser, label, viewport) {
+export async function newPage(browser, label, viewport) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => failures.push(`${label}: page error: ${error.message}`));
   page.on('console', (message) => {
@@ -187,26 +184,26 @@ export async function sizesAndRatios(browser, url, levelSelectPng) {
 
 // The game in an iframe that collapses to no height for half a second.
 async function collapsedFrame(browser, url, native, known) {
-  const page = await newPage(browser, 'iframe', { width: 800, height: 600, deviceScaleFactor: 1 });
+  const page = await newPage(browser, 'iframe', { width: 800, height: 640, deviceScaleFactor: 1 });
   // A page of the same origin holds the frame, made up here.
   const host = `${url}iframe-host.html`;
   await page.setRequestInterception(true);
   page.on('request', (request) => (request.url() !== host ? request.continue() : request.respond({
     contentType: 'text/html',
     body: `<!DOCTYPE html><link rel="icon" href="icon.png"><body style="margin: 0">
-      <iframe id="game" src="${url}" style="border: 0; width: 800px; height: 600px; display: block"></iframe>`,
+      <iframe id="game" src="${url}" style="border: 0; width: 800px; height: 640px; display: block"></iframe>`,
   })));
   await page.goto(host);
   const handle = await page.waitForSelector('#game');
   const frame = await handle.contentFrame();
   await frame.waitForFunction(() => window.__frames && window.__frames.length > 0, { timeout: 10000 });
-  await sizeMatches(frame, native, known, { name: 'an iframe 800x600' });
+  await sizeMatches(frame, native, known, { name: 'an iframe 800x640' });
   await page.evaluate(() => { document.getElementById('game').style.height = '0px'; });
   await sleep(500);
   const collapsed = await frame.evaluate(() => document.getElementById('canvas').height);
   check(collapsed === 0, `an iframe collapsed to height 0: the canvas is ${collapsed} pixels high`);
-  await page.evaluate(() => { document.getElementById('game').style.height = '600px'; });
-  await sizeMatches(frame, native, known, { name: 'the iframe shown again at 800x600' });
+  await page.evaluate(() => { document.getElementById('game').style.height = '640px'; });
+  await sizeMatches(frame, native, known, { name: 'the iframe shown again at 800x640' });
   check(await levelStarts(frame), 'the iframe shown again: the game goes on (1 starts a level)');
   await page.close();
 }

@@ -86,6 +86,25 @@ EM_JS(void, put_boxes, (const void* pixels, int w, int h, const int* boxes, int 
         var box = (boxes >> 2) + 4 * i;
         state.context.putImageData(image, 0, 0, HEAP32[box], HEAP32[box + 1], HEAP32[box + 2], HEAP32[box + 3]);
     }
+    if (!state.shown) {
+        state.shown = true;
+        if (Module.onFirstFrame) Module.onFirstFrame();
+    }
+});
+
+// When the game ends, SDL empties the canvas (its size becomes 0 x 0): the
+// last picture is kept on the page, in a canvas of its own in its place,
+// under the page's message.
+EM_JS(void, keep_last_picture, (), {
+    var canvas = Module.canvas;
+    if (!canvas.width || !canvas.height || !canvas.parentNode) return;
+    var copy = document.createElement("canvas");
+    copy.id = "last-picture";
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    copy.getContext("2d").drawImage(canvas, 0, 0);
+    canvas.parentNode.insertBefore(copy, canvas);
+    canvas.style.display = "none";
 });
 
 // The canvas premultiplies by alpha, so a pixel of alpha 0 would be a hole:
@@ -110,7 +129,7 @@ WindowPixels::WindowPixels(SDL_Window*) : port_(std::make_unique<Port>()) {
     watch_canvas();
 }
 
-WindowPixels::~WindowPixels() = default;
+WindowPixels::~WindowPixels() { keep_last_picture(); }
 
 void WindowPixels::size(int& w, int& h) const {
     int measured[2] = {0, 0};

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// The touch controls on an emulated phone (isMobile, hasTouch, 2.75x),
+// played with page.touchscreen and two fingers at once: each control has a
+// name that gives its action and key, Level 1 starts play, the held stick
+// moves the ship 7 px every frame and stops when let go, Fire works while
+// the stick is held, Shop, Buy, Shop, Amulet then Back; held sideways or
+// upright no control covers the picture, and a desktop page has none.
+
+import { check, sleep } from './harness.mjs';
+import { newPage, compareCanvas, settle } from './sizes.mjs';
+import { decodePng, W, H } from './harness.mjs';
+
+const SIDEWAYS = { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: true };
+const UPRIGHT = { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: false };
+
+const NAMES = ['Move (W A S D)', 'Turn fire up (↑)', 'Turn fire down (↓)', 'Turn fire left (←)',
+  'Turn fire right (→)', 'Fire (Space)', 'Amulet (X)', 'Shop (P)', 'Buy (B)', 'Level 1 (1)', 'Level 2 (2)',
+  'Level 3 (3)', 'Back to level select (R)'];
+
+async function centre(page, name) {
+  return page.$eval(`[aria-label="${name}"]`, (el) => {
+    const box = el.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2, w: box.width, h: box.height };
+  });
+}
+
+async function tap(page, name) {
+  const at = await centre(page, name);
+  const finger = await page.touchscreen.touchStart(at.x, at.y);
+  await sleep(80);
+  await finger.end();
+  await sleep(150);
+}
+
+// In the page: the shown picture's pixel at a frame pixel.
+function sampler() {
+  const shown = window.__shown;
+  const p = window.__rule.picture(shown.width, shown.height);
+  return (x, y) => {
+    const cx = p.x + Math.floor(((x + 0.5) * p.w) / 800);
+    const cy = p.y + Math.floor(((y + 0.5) * p.h) / 600);
+    const i = (cy * shown.width + cx) * 4;
+    return [shown.data[i], shown.data[i + 1], shown.data[i + 2]];
+  };
+}
+
+// How many frame pixels of an area have a colour, in the shown picture.
+async function countIn(page, colour, x0, y0, x1, y1) {
+  return page.evaluate((sample, [r, g, b], x0, y0, x1, y1) => {
+    const at = eval(`(${sample})`)();
+    let n = 0;
+    for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) {
+      const [pr, pg, pb] = at(x, y);
+      if (pr === r && pg === g && pb === b) ++n;
+    }
+    return n;
+  }, sampler.toString(), colour, x0, y0, x1, y1);
+}
+
+const shopOpen = async (page) => (await countIn(page, [255, 255, 0], 235, 185, 265, 235)) === 30 * 50;
+const tipShown = async (page) => (await countIn(page, [255, 0, 0], 250, 500, 550, 540)) > 50;
+
+async function becomes(test, ms = 2000) {
+  for (let waited = 0; waited < ms; waited += 50) {
+    if (await test()) return true;
+    await sleep(50);
+  }
+  return test();
+}
+
+// No control's box meets the picture's.
+async function controlsBesidePicture(page, label) {
+  await settle(page);
+  const overlaps = await page.evaluate(() => {
+    const { shown, over } = window.__rule.over('.control');
+    return { shown: shown.length, over: over.map((c) => c.getAttribute('aria-label')) };
+  });
+  check(overlaps.shown >= NAMES.length && overlaps.over.length === 0,
+    `${label}: ${overlaps.shown} controls shown, none over the picture${overlaps.over.length ? ` (over it: ${overlaps.over.join(', ')})` : ''}`);
+}
+
+export async function touchControls(browser, url, levelSelectPng) {
+  const page = await newPage(browser, 'touch', SIDEWAYS);
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.__frames.length > 0, { timeout: 10000 });
+
+  const names = await page.$$eval('.control', (all) => all.map((c) => c.getAttribute('aria-label') || c.textContent));
+  const missing = NAMES.filter((n) => !names.includes(n));
+  check(missing.length === 0, `touch: every action has a control named with its key (missing: ${missing.join(', ') || 'none'})`);
+  await controlsBesidePicture(page, 'touch, held sideways');
+
+  const shipNow = () => page.evaluate(() => window.__frames[window.__frames.length - 1]?.ship ?? null);
+  await tap(page, 'Level 1 (1)');
+  check(await becomes(async () => (await shipNow()) !== null), 'touch: Level 1 starts play (the ship is shown)');
+
+  // The stick held right (a finger at the pad's right edge), a second
+  // finger on Fire meanwhile.
+  const pad = await centre(page, 'Move (W A S D)');
+  const before = await page.evaluate(() => window.__frames.length);
+  const stick = await page.touchscreen.touchStart(pad.x, pad.y);
+  await stick.move(pad.x + pad.w * 0.4, pad.y);
+  await sleep(300);
+  const fire = await centre(page, 'Fire (Space)');
+  const finger = await page.touchscreen.touchStart(fire.x, fire.y);
+  await sleep(80);
+  await finger.end();
+  await sleep(40);
+  const ship = await shipNow();
+  const bullets = ship ? await countIn(page, [255, 255, 255], 0, 60, 800, ship.y) : 0;
+  await sleep(200);
+  await stick.end();
+  await sleep(300);
+  const frames = await page.evaluate((n) => window.__frames.slice(n), before);
+  const ships = frames.filter((f) => f.ship).map((f) => f.ship.x);
+  const steps = ships.slice(1).map((x, i) => x - ships[i]);
+  const first = steps.findIndex((d) => d !== 0);
+  let last = steps.length - 1;
+  while (last >= 0 && steps[last] === 0) --last;
+  const moving = first >= 0 ? steps.slice(first, last + 1) : [];
+  check(moving.length >= 10 && moving.every((d) => d === 7),
+    `touch: the held stick moves the ship 7 px every frame (${moving.length} frames: ${[...new Set(moving)].join(', ')} px)`);
+  check(bullets >= 5 * 15, `touch: Fire works while the stick is held (${bullets} white pixels above the ship)`);
+  const stopped = await shipNow();
+  await sleep(300);
+  check(stopped && (await shipNow())?.x === stopped.x, 'touch: the ship stops when the stick is let go');
+
+  await tap(page, 'Shop (P)');
+  check(await becomes(() => shopOpen(page)), 'touch: Shop opens the shop');
+  await tap(page, 'Buy (B)');
+  check(await becomes(() => tipShown(page)), 'touch: Buy with no points says so in the shop\'s tip');
+  await tap(page, 'Shop (P)');
+  check(await becomes(async () => !(await shopOpen(page))), 'touch: Shop closes the shop');
+
+  // With no amulet each one costs a hit point, the last ends the game;
+  // Back then goes to level select.
+  for (let i = 0; i < 6; ++i) await tap(page, 'Amulet (X)');
+  await tap(page, 'Back to level select (R)');
+  await settle(page);
+  const native = decodePng(levelSelectPng);
+  const r = await page.evaluate(compareCanvas, native.pixels.toString('base64'), W, H);
+  check(r.sources.length <= 6 && r.worst <= 1,
+    `touch: Amulet until the game is over, then Back, shows level select (${r.sources.length} frame pixels differ)`);
+
+  await page.setViewport(UPRIGHT);
+  await controlsBesidePicture(page, 'touch, held upright');
+  await page.close();
+
+  const desktop = await newPage(browser, 'desktop controls', { width: 1280, height: 800, deviceScaleFactor: 1 });
+  await desktop.goto(url, { waitUntil: 'load' });
+  await desktop.waitForFunction(() => window.__frames.length > 0, { timeout: 10000 });
+  const shown = await desktop.$$eval('.control', (all) => all.filter((c) => c.getClientRects().length > 0).length);
+  check(shown === 0, `a desktop page shows no touch control (${shown} shown)`);
+  await desktop.close();
+}
