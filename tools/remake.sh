@@ -6,6 +6,8 @@
 # that captures exactly one frame).
 #   bash tools/remake.sh                 builds brelvane-replay (in build/replay,
 #                                        or $BRELVANE_BUILD_DIR) and remakes them
+#   bash tools/remake.sh --with REPLAY   remakes them with a replay tool already
+#                                        built (a test build's, say)
 #   bash tools/remake.sh --check REPLAY  makes them with REPLAY in a temporary
 #                                        folder and fails, naming each, where a
 #                                        committed one differs (a test does this)
@@ -14,9 +16,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 check=false
-if [[ ${1-} == --check ]]; then
-  check=true
-  replay=${2:?usage: remake.sh [--check REPLAY]}
+usage="usage: remake.sh [--with REPLAY | --check REPLAY]"
+if [[ ${1-} == --check || ${1-} == --with ]]; then
+  [[ $1 == --check ]] && check=true
+  replay=${2:?$usage}
+elif [[ $# -gt 0 ]]; then
+  echo "$usage" >&2
+  exit 2
 else
   bash tools/deps.sh replay
   build=${BRELVANE_BUILD_DIR:-build/replay}
