@@ -5,14 +5,19 @@ namespace game {
 
 namespace {
 
-// `action_row` finds a row by its place, and `action_of_key` by its key.
+// `action_row` finds a row by its place, and `action_of_key` by its key. The
+// last action is named here, so that every action up to it has its row
+// (nothing in the language counts an enum's values): a new last action is
+// named here too, and its row fails this until it is.
 constexpr bool rows_in_action_order() {
     for (std::size_t i = 0; i < ACTIONS.size(); ++i) {
         if (ACTIONS[i].action != static_cast<Action>(i)) return false;
     }
     return ACTIONS.back().action == Action::level_3;
 }
-static_assert(rows_in_action_order(), "ACTIONS lists every action once, in the order of Action");
+static_assert(rows_in_action_order(),
+              "ACTIONS lists every action once, in the order of Action, ending with the last "
+              "action named in rows_in_action_order");
 
 constexpr bool keys_distinct() {
     for (std::size_t i = 0; i < ACTIONS.size(); ++i) {
