@@ -20,6 +20,7 @@ import zlib
 
 SIZES = (48, 64, 128, 256)
 ICO_SIZES = (16, 32, 48, 256)
+WEB_SIZES = (192, 512)  # the web app manifest's, in web/
 NAME = "brelvane-shooter"
 
 
@@ -103,6 +104,11 @@ def main():
                 stale.append(svg)
         for size in SIZES:
             png = f"hicolor/{size}x{size}/apps/{NAME}.png"
+            made, kept = (png_pixels(os.path.join(d, png)) for d in (fresh, checked_in))
+            if made[:2] != (size, size) or made != kept:
+                stale.append(png)
+        for size in WEB_SIZES:
+            png = f"web/{NAME}-{size}.png"
             made, kept = (png_pixels(os.path.join(d, png)) for d in (fresh, checked_in))
             if made[:2] != (size, size) or made != kept:
                 stale.append(png)

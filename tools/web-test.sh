@@ -13,7 +13,9 @@
 #    a frame and never more than 60 frames a second at the display's rate and
 #    unbounded, hiding the page, a gamepad, Escape and Play again, a file
 #    that does not load, the game's own failure line and an error in play
-#    (tests/web/page.mjs), and the pacing on a scripted clock
+#    (tests/web/page.mjs), the touch controls on an emulated phone
+#    (touch.mjs), the page's loading line, keys and noscript (explains.mjs),
+#    offline play and installability (offline.mjs), and the pacing on a scripted clock
 #    (tests/web/pacing.mjs);
 #  - the site's licences: one for each library the port recipe builds.
 set -euo pipefail

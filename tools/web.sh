@@ -78,6 +78,18 @@ done
 cp /usr/share/doc/fonts-dejavu-core/copyright "$site/licences/fonts-dejavu-core.txt"
 # The C and C++ runtimes and the page's JavaScript glue are emscripten's.
 cp /usr/share/doc/emscripten/copyright "$site/licences/emscripten.txt"
+# An installable web app: its manifest and icons (the icon tool's), and the
+# service worker that keeps every file of the site for offline play, in a
+# cache named by the files' content hash: a new build is new bytes in sw.js,
+# which is what makes a browser take the new files.
+cp web/manifest.webmanifest "$site/"
+for size in 192 512; do cp "packaging/icons/web/brelvane-shooter-$size.png" "$site/icon-$size.png"; done
+cp packaging/icons/hicolor/scalable/apps/brelvane-shooter.svg "$site/icon.svg"
+mapfile -t files < <(cd "$site" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+hash=$(cd "$site" && sha256sum -- "${files[@]}" | sha256sum | cut -c1-16)
+list='"./"'
+for file in "${files[@]}"; do list+=", \"$file\""; done
+sed -e "s/@CONTENT_HASH@/$hash/" -e "s|@SITE_FILES@|$list|" web/sw.js >"$site/sw.js"
 echo "web.sh: the site is in $site ($(du -sh "$site" | cut -f1))"
 
 # The server is Python's, bound to the loopback address here rather than

@@ -27,6 +27,7 @@ import { pageGuards } from './guards.mjs';
 import { sizesAndRatios } from './sizes.mjs';
 import { touchControls } from './touch.mjs';
 import { pageExplainsItself } from './explains.mjs';
+import { offlineAndInstallable } from './offline.mjs';
 
 const SHIP_START = 375;
 
@@ -202,9 +203,12 @@ async function callbackRate(page) {
   }));
 }
 
-// A file of the game that does not load: one clear line on the page.
+// A file of the game that does not load: one clear line on the page. In a
+// fresh browser context, where no service worker of an earlier visit holds
+// the file.
 async function failureShown(browser, url, missing) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   await page.setRequestInterception(true);
   page.on('request', (request) => (request.url().endsWith(missing) ? request.abort() : request.continue()));
   await page.goto(url, { waitUntil: 'load' });
@@ -215,7 +219,7 @@ async function failureShown(browser, url, missing) {
   }));
   check(shown.failure && /^The game could not start: /.test(shown.text) && !shown.text.includes('\n'),
     `without ${missing}: one line on the page ("${shown.text}")`);
-  await page.close();
+  await context.close();
 }
 
 async function padStartsLevel(browser, url, label) {
@@ -252,6 +256,7 @@ async function run() {
           await sizesAndRatios(browser, url, levelSelectPng);
           await touchControls(browser, url, levelSelectPng);
           await pageExplainsItself(browser, url);
+          await offlineAndInstallable(browser, siteDir);
           await failureShown(browser, url, 'brelvane-shooter.wasm');
           await failureShown(browser, url, 'brelvane-shooter.data');
           await gameFailureShown(browser, url);

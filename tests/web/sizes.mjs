@@ -137,8 +137,13 @@ async function onlyChangesSent(page) {
     `at most ${(100 * most / canvas).toFixed(1)} % of the canvas)`);
 }
 
+// A page in a browser context of its own (closed with it): the service
+// worker of another check's visit would answer its requests, out of reach of
+// request interception.
 export async function newPage(browser, label, viewport) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.once('close', () => { context.close().catch(() => {}); });
   page.on('pageerror', (error) => failures.push(`${label}: page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') failures.push(`${label}: console error: ${message.text()}`);

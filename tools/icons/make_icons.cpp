@@ -24,6 +24,9 @@
 namespace {
 
 constexpr std::array<int, 4> PNG_SIZES{48, 64, 128, 256};
+// The sizes a web app manifest names for the home screen and the splash
+// screen (the page's site takes them from packaging/icons/web).
+constexpr std::array<int, 2> WEB_SIZES{192, 512};
 constexpr const char* ICON_NAME = "brelvane-shooter";
 // The sizes Windows asks an .exe for: 16 and 32 in lists and title bars,
 // 48 for large icons, 256 for the largest Explorer views.
@@ -141,6 +144,14 @@ int main(int argc, char** argv) {
             game::draw_icon(frame);
             const std::string dim = std::to_string(size) + 'x' + std::to_string(size);
             const auto path = apps_dir(root, dim) / (std::string(ICON_NAME) + ".png");
+            write_file(path, replay::encode_png(frame));
+            std::cout << path.string() << '\n';
+        }
+        std::filesystem::create_directories(root / "web");  // for the page's manifest
+        for (const int size : WEB_SIZES) {
+            platform::Frame frame = platform::Frame::offscreen(size, size);
+            game::draw_icon(frame);
+            const auto path = root / "web" / (std::string(ICON_NAME) + "-" + std::to_string(size) + ".png");
             write_file(path, replay::encode_png(frame));
             std::cout << path.string() << '\n';
         }
