@@ -33,7 +33,7 @@ function loadingCases(site) {
   return [
     { name: 'js-before-headers', file: 'brelvane-shooter.js', how: 'stall', line: quiet('brelvane-shooter.js') },
     { name: 'js-after-100k', file: 'brelvane-shooter.js', how: 'stall-after', line: quiet('brelvane-shooter.js') },
-    { name: 'js-empty', file: 'brelvane-shooter.js', how: 'empty', line: short('brelvane-shooter.js', '0 bytes') },
+    { name: 'js-empty', file: 'brelvane-shooter.js', how: 'empty', line: short('brelvane-shooter.js', 'it started nothing') },
     { name: 'js-short', file: 'brelvane-shooter.js', how: 'short', line: /^The game could not start: brelvane-shooter\.js (did not load|ended short .*)\.$/ },
     { name: 'wasm-before-headers', file: 'brelvane-shooter.wasm', how: 'stall', line: quiet('brelvane-shooter.wasm') },
     { name: 'wasm-after-100k', file: 'brelvane-shooter.wasm', how: 'stall-after', line: quiet('brelvane-shooter.wasm') },
