@@ -60,6 +60,12 @@ export function installScriptedClock() {
   };
   window.clearTimeout = (id) => timers.delete(id);
 
+  // A task boundary that no clock holds back: a message to ourselves.
+  const channel = new MessageChannel();
+  const nextTask = () => new Promise((resolve) => {
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
   const firstTimer = () => {
     let first = null;
     for (const [id, timer] of timers) {
@@ -80,10 +86,12 @@ export function installScriptedClock() {
     },
     // Runs the page from now to `until` (page time, ms): an animation frame
     // at each of `frames` (ascending page times), each timeout at its time
-    // (before a frame at the same moment). After each callback, `probe`
-    // (a function of the page's window, by name) is asked what it sees.
-    // Gives one entry for each: when, which kind, and what the probe saw.
-    run(frames, until, probe) {
+    // (before a frame at the same moment), each as a task of its own, so
+    // that the promise jobs it queues run before the next, as in a browser.
+    // After each, `probe` (a function of the page's window, by name) is
+    // asked what it sees. Gives one entry for each: when, which kind, and
+    // what the probe saw.
+    async run(frames, until, probe) {
       const seen = [];
       const look = () => (probe ? window[probe]() : null);
       let next = 0;
@@ -94,14 +102,15 @@ export function installScriptedClock() {
         const at = Math.min(frame, timer ? timer.due : Infinity);
         if (at > until) break;
         heldAt = Math.max(heldAt, at);
-        if (timer && timer.due <= frame) {
+        const kind = timer && timer.due <= frame ? 'timeout' : 'frame';
+        if (kind === 'timeout') {
           fire(timer.id);
-          seen.push({ t: heldAt, kind: 'timeout', saw: look() });
         } else {
           ++next;
           animate();
-          seen.push({ t: heldAt, kind: 'frame', saw: look() });
         }
+        await nextTask();
+        seen.push({ t: heldAt, kind, saw: look() });
       }
       heldAt = Math.max(heldAt, until);
       return seen;

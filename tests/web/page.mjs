@@ -3,7 +3,7 @@
 // the page, Play again once the game has ended, and an error after the game
 // has started said as the game stopping, not as failing to start.
 
-import { check, openGame } from './harness.mjs';
+import { WAIT_MS, check, openGame } from './harness.mjs';
 
 const message = () => {
   const box = document.getElementById('message');
@@ -24,7 +24,7 @@ export async function playAgainRestarts(page, label) {
   await page.evaluate(() => { window.__framesAtTheEnd = window.__frames.length; });
   await page.click('#again');
   const restarted = await page.waitForFunction(() => document.getElementById('message').hidden &&
-      window.__frames.length > (window.__framesAtTheEnd ?? 0), { timeout: 10000 })
+      window.__frames.length > (window.__framesAtTheEnd ?? 0), { timeout: WAIT_MS })
     .then(() => true, () => false);
   check(restarted, `${label}: Play again starts a fresh game (the message gone, a new first frame)`);
 }
@@ -42,7 +42,7 @@ export async function errorInPlayStops(browser, url, label) {
     script.textContent = "setTimeout(() => { throw new Error('an error in play'); });";
     document.body.appendChild(script);
   });
-  await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 10000 });
+  await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: WAIT_MS });
   const shown = await page.evaluate(message);
   check(shown.failure && /^The game stopped: .*an error in play/.test(shown.text),
     `${label}: an error after the first frame says the game stopped ("${shown.text}")`);
@@ -76,7 +76,7 @@ export async function gameFailureShown(browser, url) {
   await page.evaluateOnNewDocument(faceRemovedBeforeMain);
   await page.goto(url, { waitUntil: 'load' });
   const shown = await page.waitForFunction(() => !document.getElementById('message').hidden,
-    { timeout: 10000 }).then(() => page.evaluate(message), () => ({ shown: false, text: '' }));
+    { timeout: WAIT_MS }).then(() => page.evaluate(message), () => ({ shown: false, text: '' }));
   check(shown.shown && shown.failure && /no usable font: DejaVuSans-Bold\.ttf is missing/.test(shown.text),
     `without the face in the game's files: its own line on the page ("${shown.text}")`);
   await page.close();

@@ -9,7 +9,8 @@
 // pixel (a viewport 1 px wide, an iframe collapsed to height 0) must show
 // black, keep the game going and give the picture back when shown again.
 
-import { W, H, check, figures, failures, decodePng, sleep, instrumentPage } from './harness.mjs';
+import { W, H, WAIT_MS, check, figures, failures, decodePng, instrumentPage } from './harness.mjs';
+import { frameAfterNow } from './clock.mjs';
 
 const DESKTOP = [
   { name: 'desktop 800x640 at 1x (an 800x600 canvas)', width: 800, height: 640, ratio: 1 },
@@ -71,16 +72,16 @@ export function compareCanvas(nativeBase64, frameW, frameH) {
   return result;
 }
 
-// Waits until the canvas has the size its box asks, up to 5 s (the check
-// then tells what it has); then a moment more, for the frames in flight.
+// Waits until the canvas has the size its box asks, up to WAIT_MS (the
+// check then tells what it has); then a few frames more, for those in flight.
 export async function settle(frame) {
   await frame.waitForFunction(() => {
     const canvas = document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
     return canvas.width === Math.round(box.width * devicePixelRatio) &&
       canvas.height === Math.round(box.height * devicePixelRatio);
-  }, { timeout: 5000 }).catch(() => {});
-  await sleep(300);
+  }, { timeout: WAIT_MS }).catch(() => {});
+  for (let i = 0; i < 3; ++i) await frameAfterNow(frame);
 }
 
 // One size: its canvas checked against the native frame. The native
@@ -110,10 +111,9 @@ async function levelStarts(frame) {
   const before = await frame.evaluate(() => window.__frames.length);
   for (const type of ['keydown', 'keyup']) {
     await frame.evaluate((t) => window.dispatchEvent(new KeyboardEvent(t, { key: '1', code: 'Digit1' })), type);
-    await sleep(100);
   }
-  await sleep(200);
-  return frame.evaluate((n) => window.__frames.slice(n).some((f) => f.ship), before);
+  return frame.waitForFunction((n) => window.__frames.slice(n).some((f) => f.ship), { timeout: WAIT_MS }, before)
+    .then(() => true, () => false);
 }
 
 // In play on a HiDPI screen, a frame sends the boxes that changed (the ship
@@ -121,11 +121,14 @@ async function levelStarts(frame) {
 async function onlyChangesSent(page) {
   await page.setViewport({ width: 1440, height: 900, deviceScaleFactor: 2 });
   await settle(page);
+  // The level's first frame (the ship is found only in 800 x 600 pictures).
+  const selecting = await page.evaluate(() => window.__frames.length);
   await page.keyboard.press('1');
-  await sleep(300);
+  await page.waitForFunction((n) => window.__frames.length > n, { timeout: WAIT_MS }, selecting).catch(() => {});
+  await frameAfterNow(page);
   const before = await page.evaluate(() => window.__frames.length);
   await page.keyboard.down('d');
-  await sleep(300);
+  await page.waitForFunction((n) => window.__frames.length >= n + 5, { timeout: WAIT_MS }, before).catch(() => {});
   await page.keyboard.up('d');
   const { sent, canvas } = await page.evaluate((n) => ({
     sent: window.__frames.slice(n).map((f) => f.sent),
@@ -201,10 +204,11 @@ async function collapsedFrame(browser, url, native, known) {
   await page.goto(host);
   const handle = await page.waitForSelector('#game');
   const frame = await handle.contentFrame();
-  await frame.waitForFunction(() => window.__frames && window.__frames.length > 0, { timeout: 10000 });
+  await frame.waitForFunction(() => window.__frames && window.__frames.length > 0, { timeout: WAIT_MS });
   await sizeMatches(frame, native, known, { name: 'an iframe 800x640' });
   await page.evaluate(() => { document.getElementById('game').style.height = '0px'; });
-  await sleep(500);
+  await frame.waitForFunction(() => document.getElementById('canvas').height === 0, { timeout: WAIT_MS })
+    .catch(() => {});
   const collapsed = await frame.evaluate(() => document.getElementById('canvas').height);
   check(collapsed === 0, `an iframe collapsed to height 0: the canvas is ${collapsed} pixels high`);
   await page.evaluate(() => { document.getElementById('game').style.height = '640px'; });
