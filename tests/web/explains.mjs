@@ -5,25 +5,29 @@
 // JavaScript off, the page's buttons never over the picture, and after
 // Escape the last picture still shown under the ended message.
 
-import { check, sleep, BAR } from './harness.mjs';
+import { check, BAR, WAIT_MS } from './harness.mjs';
 import { newPage, settle } from './sizes.mjs';
 
 // The page's buttons (and the keys panel) that meet the picture.
 const buttonsOverPicture = () => window.__rule.over('#bar button, #keys').over.map((el) => el.id || el.textContent);
 
 export async function pageExplainsItself(browser, url) {
-  // The .data held back a moment: the loading line is up meanwhile.
+  // The .data held back until the loading line has been read: it is up
+  // meanwhile.
   const page = await newPage(browser, 'explains', { width: 800, height: 600 + BAR });
   await page.setRequestInterception(true);
+  let release;
+  const read = new Promise((resolve) => { release = resolve; });
   page.on('request', (request) => {
-    if (request.url().endsWith('.data')) setTimeout(() => request.continue(), 600);
+    if (request.url().endsWith('.data')) read.then(() => request.continue());
     else request.continue();
   });
   await page.goto(url, { waitUntil: 'domcontentloaded' });
-  await sleep(200);
+  await page.waitForFunction(() => !document.getElementById('loading').hidden, { timeout: WAIT_MS }).catch(() => {});
   const during = await page.evaluate(() => ({ hidden: document.getElementById('loading').hidden,
     text: document.getElementById('loading').textContent }));
-  await page.waitForFunction(() => window.__frames.length > 0, { timeout: 10000 });
+  release();
+  await page.waitForFunction(() => window.__frames.length > 0, { timeout: WAIT_MS });
   const after = await page.evaluate(() => document.getElementById('loading').hidden);
   check(!during.hidden && /^(Loading the game…|Starting…)/.test(during.text) && after,
     `a loading line until the first frame ("${during.text}", then ${after ? 'gone' : 'still shown'})`);
@@ -40,7 +44,7 @@ export async function pageExplainsItself(browser, url) {
     }));
     if (!keysBeside) {
       await page.click('#keys-button');
-      await sleep(100);
+      await page.waitForFunction(() => !document.getElementById('keys').hidden, { timeout: WAIT_MS }).catch(() => {});
     }
     const opened = await page.evaluate(() => !document.getElementById('keys').hidden);
     const over = keysBeside ? await page.evaluate(buttonsOverPicture) :
@@ -58,7 +62,7 @@ export async function pageExplainsItself(browser, url) {
   // instrumentation's picture).
   await page.evaluate(() => { window.__before = { ...window.__shown, data: window.__shown.data.slice() }; });
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 5000 });
+  await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: WAIT_MS });
   const kept = await page.evaluate(() => {
     const copy = document.getElementById('last-picture');
     if (!copy) return 'no picture';

@@ -6,7 +6,8 @@
 // the stick is held, Shop, Buy, Shop, Amulet then Back; held sideways or
 // upright no control covers the picture, and a desktop page has none.
 
-import { check, sleep } from './harness.mjs';
+import { check, sleep, WAIT_MS } from './harness.mjs';
+import { frameAfterNow } from './clock.mjs';
 import { newPage, compareCanvas, settle } from './sizes.mjs';
 import { decodePng, W, H } from './harness.mjs';
 
@@ -27,9 +28,9 @@ async function centre(page, name) {
 async function tap(page, name) {
   const at = await centre(page, name);
   const finger = await page.touchscreen.touchStart(at.x, at.y);
-  await sleep(80);
+  await frameAfterNow(page);
   await finger.end();
-  await sleep(150);
+  await frameAfterNow(page);
 }
 
 // In the page: the shown picture's pixel at a frame pixel.
@@ -60,7 +61,7 @@ async function countIn(page, colour, x0, y0, x1, y1) {
 const shopOpen = async (page) => (await countIn(page, [255, 255, 0], 235, 185, 265, 235)) === 30 * 50;
 const tipShown = async (page) => (await countIn(page, [255, 0, 0], 250, 500, 550, 540)) > 50;
 
-async function becomes(test, ms = 2000) {
+async function becomes(test, ms = WAIT_MS) {
   for (let waited = 0; waited < ms; waited += 50) {
     if (await test()) return true;
     await sleep(50);
@@ -82,7 +83,7 @@ async function controlsBesidePicture(page, label) {
 export async function touchControls(browser, url, levelSelectPng) {
   const page = await newPage(browser, 'touch', SIDEWAYS);
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__frames.length > 0, { timeout: 10000 });
+  await page.waitForFunction(() => window.__frames.length > 0, { timeout: WAIT_MS });
 
   const names = await page.$$eval('.control', (all) => all.map((c) => c.getAttribute('aria-label') || c.textContent));
   const missing = NAMES.filter((n) => !names.includes(n));
@@ -99,17 +100,24 @@ export async function touchControls(browser, url, levelSelectPng) {
   const before = await page.evaluate(() => window.__frames.length);
   const stick = await page.touchscreen.touchStart(pad.x, pad.y);
   await stick.move(pad.x + pad.w * 0.4, pad.y);
-  await sleep(300);
+  // Held until the ship has made ten steps, however long that takes.
+  await page.waitForFunction((n) => {
+    const ships = window.__frames.slice(n).filter((f) => f.ship);
+    return ships.length > 10 && ships[ships.length - 1].ship.x - ships[0].ship.x >= 70;
+  }, { timeout: WAIT_MS }, before).catch(() => {});
   const fire = await centre(page, 'Fire (Space)');
   const finger = await page.touchscreen.touchStart(fire.x, fire.y);
-  await sleep(80);
+  await frameAfterNow(page);
   await finger.end();
-  await sleep(40);
-  const ship = await shipNow();
-  const bullets = ship ? await countIn(page, [255, 255, 255], 0, 60, 800, ship.y) : 0;
-  await sleep(200);
+  let bullets = 0;
+  await becomes(async () => {
+    const ship = await shipNow();
+    bullets = ship ? await countIn(page, [255, 255, 255], 0, 60, 800, ship.y) : 0;
+    return bullets >= 5 * 15;
+  });
+  await frameAfterNow(page);
   await stick.end();
-  await sleep(300);
+  for (let i = 0; i < 3; ++i) await frameAfterNow(page);
   const frames = await page.evaluate((n) => window.__frames.slice(n), before);
   const ships = frames.filter((f) => f.ship).map((f) => f.ship.x);
   const steps = ships.slice(1).map((x, i) => x - ships[i]);
@@ -121,7 +129,7 @@ export async function touchControls(browser, url, levelSelectPng) {
     `touch: the held stick moves the ship 7 px every frame (${moving.length} frames: ${[...new Set(moving)].join(', ')} px)`);
   check(bullets >= 5 * 15, `touch: Fire works while the stick is held (${bullets} white pixels above the ship)`);
   const stopped = await shipNow();
-  await sleep(300);
+  for (let i = 0; i < 3; ++i) await frameAfterNow(page);
   check(stopped && (await shipNow())?.x === stopped.x, 'touch: the ship stops when the stick is let go');
 
   await tap(page, 'Shop (P)');
@@ -147,7 +155,7 @@ export async function touchControls(browser, url, levelSelectPng) {
 
   const desktop = await newPage(browser, 'desktop controls', { width: 1280, height: 800, deviceScaleFactor: 1 });
   await desktop.goto(url, { waitUntil: 'load' });
-  await desktop.waitForFunction(() => window.__frames.length > 0, { timeout: 10000 });
+  await desktop.waitForFunction(() => window.__frames.length > 0, { timeout: WAIT_MS });
   const shown = await desktop.$$eval('.control', (all) => all.filter((c) => c.getClientRects().length > 0).length);
   check(shown === 0, `a desktop page shows no touch control (${shown} shown)`);
   await desktop.close();
