@@ -9,8 +9,10 @@
 #   bash tools/load-check.sh [BUILD_DIR]
 # BUILD_DIR: the native build with its tests (default build/test). RUNS=3,
 # LOOPS=2 x nproc, JOBS=6 (ctest's), LIMIT=900 (seconds for each group in a
-# run). Needs the site and puppeteer-core of tools/web-test.sh and the zip of
-# tools/windows.sh; every group's output is kept in build/load-check/.
+# run). Needs what they test, built from this commit: the site and
+# puppeteer-core of tools/web-test.sh and the zip of tools/windows.sh (the
+# Wine test checks that the zip's dates are the commit's). Every group's
+# output is kept in build/load-check/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
@@ -35,6 +37,7 @@ stop_load() {
   busy=()
 }
 trap stop_load EXIT
+trap "exit 130" INT TERM
 start_load() {
   for _ in $(seq "$loops"); do
     (while :; do :; done) &

@@ -148,7 +148,7 @@ class XServer:
 
     def run(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
-                                timeout=10)
+                                timeout=WAIT)
         if check and result.returncode != 0:
             raise Failure(f"{' '.join(args)} failed ({result.returncode}): "
                           f"{result.stderr.strip()}")
@@ -261,7 +261,7 @@ class Game:
 
     def screenshot(self):
         data = subprocess.run(["xwd", "-silent", "-id", str(self.window)],
-                              env=self.server.env(), capture_output=True, timeout=10)
+                              env=self.server.env(), capture_output=True, timeout=WAIT)
         if data.returncode != 0:
             raise Failure("xwd failed: " + data.stderr.decode(errors="replace").strip())
         return XwdImage(data.stdout)
