@@ -7,6 +7,8 @@
 // before) must equal the whole frame freshly scaled by the rule. Exposes,
 // resizes, full-screen toggles and a surface lost mid-frame come in between;
 // each makes the picture unknown, so the present after it must send all.
+// The present draws only where the frame changed, so the same play is also
+// drawn whole in every frame, and the pictures must be the same throughout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,7 +154,9 @@ struct Played {
 };
 
 // The case's seeded play in a window of its size, disturbed now and then;
-// after every present, what the window was sent must equal the frame scaled.
+// drawing only the changes (as the game does), after every present what the
+// window was sent must equal the frame scaled. Drawn whole, the run only
+// records its pictures, to compare with.
 void play_in_window(const PresentCase& c, bool changes_only, Played& played) {
     window_layer();
     Frame window = Frame::open_window(game::SCREEN_W, game::SCREEN_H, "present test");
@@ -239,7 +243,7 @@ void play_in_window(const PresentCase& c, bool changes_only, Played& played) {
         played.pictures.push_back(fingerprint(picture));
         // Nothing can be shown of a frame whose surface went stale under it:
         // the next present must send everything.
-        if (!(drawn_for == drawable)) continue;
+        if (!changes_only || !(drawn_for == drawable)) continue;
         ASSERT_FALSE(WindowProbe::parked(window)) << "frame " << n;
         const std::string wrong = first_difference(shown, picture);
         ASSERT_EQ(wrong, "") << "after the present of frame " << n << " (" << game::state_name(state)
@@ -249,10 +253,23 @@ void play_in_window(const PresentCase& c, bool changes_only, Played& played) {
 
 class PresentTest : public ::testing::TestWithParam<PresentCase> {};
 
+// The present draws only the boxes where the frame changed, over what the
+// last frame left: the same play drawn whole at once in every frame must
+// leave the same picture after every present, at every size and through
+// every disturbance.
 TEST_P(PresentTest, TheWindowShowsTheScaledFrameAfterEveryPresent) {
     const PresentCase& c = GetParam();
     Played played;
+    Played whole;
     ASSERT_NO_FATAL_FAILURE(play_in_window(c, true, played));
+    ASSERT_NO_FATAL_FAILURE(play_in_window(c, false, whole));
+    ASSERT_EQ(whole.pictures.size(), played.pictures.size());
+    for (std::size_t n = 0; n < whole.pictures.size(); ++n) {
+        ASSERT_EQ(whole.pictures[n], played.pictures[n])
+            << "after the present of frame " << n << ", drawn by its changes and drawn whole";
+    }
+    // Drawn whole, the same presents send the same parts.
+    EXPECT_EQ(whole.tally.sent_part, played.tally.sent_part);
     const Tally& tally = played.tally;
     // The play went through every screen, and most presents sent a part or
     // nothing: sending everything only where something made it necessary.
@@ -262,24 +279,6 @@ TEST_P(PresentTest, TheWindowShowsTheScaledFrameAfterEveryPresent) {
     EXPECT_LE(tally.sent_whole, tally.whole_needed + 1);
     std::cout << c.name << ": presents sending nothing " << tally.sent_nothing << ", a part "
               << tally.sent_part << ", all " << tally.sent_whole << '\n';
-}
-
-// The present draws only the boxes where the frame changed, over what the
-// last frame left: the same play, drawn whole at once in every frame, must
-// leave the same picture after every present, at every size and through
-// every disturbance.
-TEST_P(PresentTest, DrawingOnlyTheChangesLeavesTheWholeFramesPicture) {
-    const PresentCase& c = GetParam();
-    Played whole;
-    Played changes;
-    ASSERT_NO_FATAL_FAILURE(play_in_window(c, false, whole));
-    ASSERT_NO_FATAL_FAILURE(play_in_window(c, true, changes));
-    ASSERT_EQ(whole.pictures.size(), changes.pictures.size());
-    for (std::size_t n = 0; n < whole.pictures.size(); ++n) {
-        ASSERT_EQ(whole.pictures[n], changes.pictures[n]) << "the picture after the present of frame " << n;
-    }
-    // Drawn whole, the same presents send the same parts.
-    EXPECT_EQ(whole.tally.sent_part, changes.tally.sent_part);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PresentTest, ::testing::ValuesIn(PRESENT_CASES),
