@@ -4,7 +4,9 @@
 // name that gives its action and key, Level 1 starts play, the held stick
 // moves the ship 7 px every frame and stops when let go, Fire works while
 // the stick is held, Shop, Buy, Shop, Amulet then Back; held sideways or
-// upright no control covers the picture, and a desktop page has none.
+// upright no control covers the picture, and a desktop page has none. A
+// blur lets go of what is held, the back gesture in play opens the shop,
+// full screen takes the whole page and a wake lock is asked for.
 
 import { check, sleep, WAIT_MS } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
@@ -80,8 +82,46 @@ async function controlsBesidePicture(page, label) {
     `${label}: ${overlaps.shown} controls shown, none over the picture${overlaps.over.length ? ` (over it: ${overlaps.over.join(', ')})` : ''}`);
 }
 
+// Headless chromium grants no wake lock: the page's requests are recorded.
+function recordWakeLocks() {
+  window.__wakeLocks = 0;
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+    request: () => { ++window.__wakeLocks; return Promise.resolve({ addEventListener() {}, release: () => Promise.resolve() }); },
+  } });
+}
+
+// A held stick, then the page blurred with the finger still down: the blur
+// opens the shop, once Shop closes it the ship stays put, and a new finger
+// on the stick moves it again.
+async function blurLetsGo(page, shipNow) {
+  const pad = await centre(page, 'Move (W A S D)');
+  const stick = await page.touchscreen.touchStart(pad.x, pad.y);
+  await stick.move(pad.x - pad.w * 0.4, pad.y);  // back to the left
+  await sleep(200);
+  await page.evaluate(() => { window.dispatchEvent(new FocusEvent('blur')); window.dispatchEvent(new FocusEvent('focus')); });
+  const opened = await becomes(() => shopOpen(page));
+  await tap(page, 'Shop (P)');
+  const closed = await becomes(async () => !(await shopOpen(page)));
+  const after = await shipNow();
+  await sleep(300);
+  const later = await shipNow();
+  // A new finger on the stick moves the ship again: the stick was let go
+  // of, not left holding a key the game no longer sees held.
+  const again = await page.touchscreen.touchStart(pad.x, pad.y);
+  await again.move(pad.x + pad.w * 0.4, pad.y);
+  await sleep(200);
+  const moved = await shipNow();
+  await again.end();
+  await stick.end();
+  return {
+    opened, closed, still: Boolean(after && later && after.x === later.x),
+    movesAgain: Boolean(later && moved && moved.x > later.x),
+  };
+}
+
 export async function touchControls(browser, url, levelSelectPng) {
   const page = await newPage(browser, 'touch', SIDEWAYS);
+  await page.evaluateOnNewDocument(recordWakeLocks);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.__frames.length > 0, { timeout: WAIT_MS });
 
@@ -132,6 +172,16 @@ export async function touchControls(browser, url, levelSelectPng) {
   for (let i = 0; i < 3; ++i) await frameAfterNow(page);
   check(stopped && (await shipNow())?.x === stopped.x, 'touch: the ship stops when the stick is let go');
 
+  check((await page.evaluate(() => window.__wakeLocks)) > 0, 'touch: the screen is kept awake in play (a wake lock asked for)');
+  // Blurring opens the shop during play; P closes it again.
+  const blurred = await blurLetsGo(page, shipNow);
+  check(blurred.opened && blurred.closed && blurred.still && blurred.movesAgain,
+    `touch: a blur during play opens the shop and lets go of the held stick (${JSON.stringify(blurred)})`);
+  await page.evaluate(() => history.back());
+  check(await becomes(() => shopOpen(page)), 'touch: the back gesture during play opens the shop, and the page stays');
+  await tap(page, 'Shop (P)');
+  check(await becomes(async () => !(await shopOpen(page))), 'touch: Shop closes it again');
+
   await tap(page, 'Shop (P)');
   check(await becomes(() => shopOpen(page)), 'touch: Shop opens the shop');
   await tap(page, 'Buy (B)');
@@ -149,6 +199,10 @@ export async function touchControls(browser, url, levelSelectPng) {
   check(r.sources.length <= 6 && r.worst <= 1,
     `touch: Amulet until the game is over, then Back, shows level select (${r.sources.length} frame pixels differ)`);
 
+  await tap(page, 'Full screen');
+  const full = await page.evaluate(() => document.fullscreenElement === document.documentElement);
+  check(full, 'touch: Full screen takes the whole page, controls and all');
+  if (full) await page.evaluate(() => document.exitFullscreen());
   await page.setViewport(UPRIGHT);
   await controlsBesidePicture(page, 'touch, held upright');
   await page.close();
