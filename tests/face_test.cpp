@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,27 @@ TEST(FaceLookUp, ChoosesTheBoldFaceOfTheFamily) {
                           << "</cachedir></fontconfig>\n";
     const ConfigFile using_it(config);
     EXPECT_EQ(platform::default_face_file(), (fonts / "DejaVuSans-Bold.ttf").string());
+}
+
+// The game starts the look-up before SDL opens the display. A look-up
+// dropped unanswered (the display could not be opened) must end its child
+// and take its status, even one that would read for ever: no child is left,
+// running or a zombie. One answered gives its answer once.
+TEST(FaceLookUp, DroppedUnansweredLeavesNoChildAndAnswersOnce) {
+    {
+        const ConfigFile endless("/dev/zero");
+        const platform::FaceLookup lookup;
+    }
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "a child of the look-up is left";
+
+    platform::FaceLookup lookup;
+    EXPECT_EQ(lookup.file(), platform::default_face_file());
+    EXPECT_THROW(lookup.file(), platform::Error);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 struct ReasonCase {
