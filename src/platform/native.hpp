@@ -100,6 +100,11 @@ void open_display(Uint32 flags);
 // starts, which reads it only then.
 void name_windows(std::string_view app_id);
 
+// The folder holding the face a port ships (the port's face.cpp), ending in
+// its separator, or empty for the working folder; face_bundled/ finds the
+// file there.
+std::string bundled_face_folder();
+
 // Game controllers (input.cpp): started with the window, closed before SDL
 // shuts down.
 void start_controllers();

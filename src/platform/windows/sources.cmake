@@ -4,10 +4,12 @@
 # where SDL's driver is the system's own, the native loop and present. Its entry is
 # SDL2main's form of main (the build adds the icon and version resources).
 include(${CMAKE_CURRENT_LIST_DIR}/../display_own/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../face_bundled/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../loop_native/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../present_native/sources.cmake)
 set(brelvane_port_windows
   ${CMAKE_CURRENT_LIST_DIR}/face.cpp
+  ${brelvane_face_bundled}
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
   ${brelvane_display_own}
   ${brelvane_loop_native}

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// The face of a port that ships its own font file (the browser's page, the
+// Windows zip): nothing to start ahead of SDL, only the file to find where
+// the port keeps it (detail::bundled_face_folder, in the port's face.cpp).
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/native.hpp"
+
+namespace platform {
+
+namespace {
+constexpr const char* BUNDLED_FACE = "DejaVuSans-Bold.ttf";
+}
+
+struct detail::FaceLookupState {};
+void detail::Release::operator()(FaceLookupState* lookup) const noexcept { delete lookup; }
+FaceLookup::FaceLookup() = default;
+
+std::string FaceLookup::file() {
+    const std::string file = detail::bundled_face_folder() + BUNDLED_FACE;
+    // Opening it here, rather than leaving it to the font, names the file that
+    // is missing in the one line a player sees.
+    const std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> probe(SDL_RWFromFile(file.c_str(), "rb"),
+                                                                  &SDL_RWclose);
+    if (!probe) throw Error("no usable font: " + file + " is missing");
+    return file;
+}
+
+}  // namespace platform
