@@ -16,59 +16,14 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from png_pixels import png_pixels  # noqa: E402  (the tools' folder first)
 
 SIZES = (48, 64, 128, 256)
 ICO_SIZES = (16, 32, 48, 256)
 WEB_SIZES = (192, 512)  # the web app manifest's, in web/
 NAME = "brelvane-shooter"
-
-
-def png_pixels(path, data=None):
-    """(width, height, rows of RGBA bytes) of an 8-bit, non-interlaced RGB or
-    RGBA PNG, the kinds an icon tool writes: the file at `path`, or `data`
-    (named by `path`)."""
-    if data is None:
-        with open(path, "rb") as image:
-            data = image.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path} is not a PNG file")
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    channels = {2: 3, 6: 4}.get(colour)
-    if depth != 8 or channels is None or interlace:
-        raise ValueError(f"{path}: PNG kind not read here (depth {depth}, colour {colour})")
-    raw, stride = zlib.decompress(idat), width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = previous[i], previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                guess = left + up - corner
-                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
-                           (abs(guess - corner), 2, corner))
-                line[i] = (line[i] + near[2]) & 0xFF
-        previous = line
-        if channels == 3:
-            line = bytearray(b"".join(bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
-        rows.append(bytes(line))
-    return width, height, rows
 
 
 def ico_pictures(path):

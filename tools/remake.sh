@@ -10,7 +10,8 @@
 #                                        built (a test build's, say)
 #   bash tools/remake.sh --check REPLAY  makes them with REPLAY in a temporary
 #                                        folder and fails, naming each, where a
-#                                        committed one differs (a test does this)
+#                                        committed one differs (a trace in its bytes,
+#                                        a picture in its pixels; a test does this)
 # A remade trace is the game's word, not a proof: check a new or changed one
 # against the rules of the game before committing it.
 set -euo pipefail
@@ -34,13 +35,37 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 differ=()
+# The pictures hold text, and another release's SDL_ttf, FreeType or
+# HarfBuzz draws its edges a level apart: a picture is compared only on the
+# libraries it was made with (docs/screens/made-with.txt, written with them),
+# while a trace, the game's own word, is compared everywhere.
+made_with=docs/screens/made-with.txt
+drawing_libraries() {
+  local library
+  for library in sdl2 SDL2_ttf freetype2 harfbuzz; do
+    echo "$library $(pkg-config --modversion "$library" 2>/dev/null || echo unknown)"
+  done
+}
+pictures_comparable=true
+if $check && [[ "$(drawing_libraries)" != "$(cat "$made_with" 2>/dev/null)" ]]; then
+  pictures_comparable=false
+  echo "remake.sh: the pictures were made with other drawing libraries ($(paste -sd, "$made_with" 2>/dev/null)" \
+    "against $(drawing_libraries | paste -sd,)); only the traces are compared" >&2
+fi
 
 # Puts what was made in place, or, when checking, notes a committed file
 # that is not what its scenario makes.
 settle() {
   local made=$1 committed=$2
   if $check; then
-    cmp -s "$made" "$committed" || differ+=("$committed")
+    # A picture is its pixels: another release's PNG encoder may write the
+    # same picture as other bytes.
+    if [[ $committed == *.png ]]; then
+      $pictures_comparable || return 0
+      python3 tools/png_pixels.py "$made" "$committed" || differ+=("$committed")
+    else
+      cmp -s "$made" "$committed" || differ+=("$committed")
+    fi
   else
     cp "$made" "$committed"
     echo "$committed"
@@ -63,6 +88,7 @@ for scenario in docs/screens/*.json; do
   settle "${shots[0]}" "docs/screens/$name.png"
 done
 
+$check || { drawing_libraries >"$made_with"; echo "$made_with"; }
 if [[ ${#differ[@]} -gt 0 ]]; then
   echo "remake.sh: not what their scenarios make (bash tools/remake.sh remakes them):" >&2
   printf '  %s\n' "${differ[@]}" >&2
