@@ -9,7 +9,9 @@
 #   bash tools/load-check.sh [BUILD_DIR]
 # BUILD_DIR: the native build with its tests (default build/test). RUNS=3,
 # LOOPS=2 x nproc, JOBS=6 (ctest's), LIMIT=900 (seconds for each group in a
-# run). Needs what they test, built from this commit: the site and
+# run), CPUS (a taskset list such as 0-1: the tests and the loops all run on
+# those processors alone, as on a small machine; LOOPS is then 2 x their
+# number). Needs what they test, built from this commit: the site and
 # puppeteer-core of tools/web-test.sh and the zip of tools/windows.sh (the
 # Wine test checks that the zip's dates are the commit's). Every group's
 # output is kept in build/load-check/.
@@ -17,6 +19,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
 runs=${RUNS:-3}
+# On CPUS alone, when given: every process started below inherits it.
+if [[ -n ${CPUS:-} ]]; then
+  taskset -pc "$CPUS" $$ >/dev/null
+fi
 loops=${LOOPS:-$((2 * $(nproc)))}
 limit=${LIMIT:-900}
 version=$(sed -n 's/^project(brelvane_shooter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -18,7 +18,7 @@
 import {
   W, H, failures, figures, check, decodePng, frameCount, waitFrames, pictureBecomes,
   settledPicture, lastFrame, countColour, WHITE, shopOpen, tipShown, openGame, padAStartsLevel, serve, launchBrowser,
-  WAIT_MS,
+  WAIT_MS, playUntilChecked,
 } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
 import { pacingOnScriptedClock } from './pacing.mjs';
@@ -103,8 +103,10 @@ async function shipMovesSevenAFrame(page, label) {
   const counting = callbackRate(page);
   // Held until the ship has moved 30 steps, short of the right edge (53
   // from the middle), however long the machine takes to get there.
+  // An enemy that ends the game ends the wait too (playUntilChecked).
   await page.keyboard.down('d');
-  await page.waitForFunction((n, x) => window.__frames.slice(n).some((f) => f.ship && f.ship.x >= x),
+  await page.waitForFunction((n, x) => window.__frames.at(-1)?.over ||
+      window.__frames.slice(n).some((f) => f.ship && f.ship.x >= x),
     { timeout: 60000 }, before, SHIP_START + 30 * 7);
   await page.keyboard.up('d');
   const callbacks = await counting;
@@ -244,10 +246,12 @@ async function run() {
         figures.push(`${label}: first frame ${first.toFixed(0)} ms after the navigation started`);
         await levelSelectMatches(page, label);
         await fullScreenToggles(page, label);
-        const ship = await shipMovesSevenAFrame(page, label);
-        await spaceFires(page, label, ship);
-        await shopKeys(page, label);
-        await hidingOpensShop(page, label);
+        await playUntilChecked(page, label, async () => {
+          const ship = await shipMovesSevenAFrame(page, label);
+          await spaceFires(page, label, ship);
+          await shopKeys(page, label);
+          await hidingOpensShop(page, label);
+        });
         await escapeEnds(page, label);
         await playAgainRestarts(page, label);
         await page.close();

@@ -15,7 +15,15 @@ export const BAR = 40;
 export const failures = [];
 export const figures = [];
 
+// While a game is played for its checks (playUntilChecked), they are held
+// back until it is known whether an enemy ended that game first.
+let heldBack = null;
+
 export function check(ok, what) {
+  if (heldBack) {
+    heldBack.push([ok, what]);
+    return;
+  }
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
 }
@@ -125,6 +133,25 @@ export function instrumentPage() {
     }
     return null;
   }
+  // The game-over screen: no ship, and its title's red across the middle
+  // (3,820 frame pixels of exactly red at 1x; a red enemy is 1,200 and is
+  // never drawn without the ship).
+  const RED_TITLE = 2000;
+  function gameOverShown(shown) {
+    const p = rule.picture(shown.width, shown.height);
+    if (p.w === 0) return false;
+    let red = 0;
+    for (let y = 190; y < 250; ++y) {
+      const row = p.y + Math.floor(((y + 0.5) * p.h) / 600);
+      for (let x = 200; x < 600; ++x) {
+        const i = (row * shown.width + p.x + Math.floor(((x + 0.5) * p.w) / 800)) * 4;
+        if (shown.data[i] === 255 && shown.data[i + 1] === 0 && shown.data[i + 2] === 0) ++red;
+      }
+    }
+    return red >= RED_TITLE;
+  }
+  // How many times the game-over screen has come up.
+  window.__gamesEnded = 0;
   const shownFor = (canvas) => {
     const { width, height } = canvas;
     if (!window.__shown || window.__shown.width !== width || window.__shown.height !== height) {
@@ -158,7 +185,10 @@ export function instrumentPage() {
       presenting = true;
       queueMicrotask(() => {
         presenting = false;
-        frames.push({ t: performance.now(), ship: findShip(window.__shown), sent });
+        const ship = findShip(window.__shown);
+        const over = !ship && gameOverShown(window.__shown);
+        if (over && !frames.at(-1)?.over) ++window.__gamesEnded;
+        frames.push({ t: performance.now(), ship, over, sent });
         sent = 0;
       });
     }
@@ -198,12 +228,51 @@ export async function waitFrames(page, frames) {
 
 // Waits, up to WAIT_MS, until the last presented picture passes `test`;
 // then whether it does.
+// A wait in play gives up once the game-over screen shows: an enemy ended
+// the game, and the checks of that game are void (playUntilChecked).
 export async function pictureBecomes(page, test) {
-  for (let waited = 0; waited < WAIT_MS; waited += 50) {
+  const until = Date.now() + WAIT_MS;
+  for (;;) {
     if (test(await lastFrame(page))) return true;
+    if (Date.now() >= until || (await gameOverShown(page))) return false;
     await sleep(50);
   }
-  return test(await lastFrame(page));
+}
+
+const gamesEnded = (page) => page.evaluate(() => window.__gamesEnded);
+export const gameOverShown = (page) => page.evaluate(() => Boolean(window.__frames.at(-1)?.over));
+
+// A game has 1 hit point, so an enemy can end it before the checks of play
+// are made, the more likely the slower the machine runs the test. `play`
+// is therefore played in up to `games` games: when the game-over screen came
+// up during one, its checks are dropped, R goes back to level select and
+// `play` starts again from there. Only the checks of a game that no enemy
+// ended count, so a fault is never retried away: it fails in every game.
+export async function playUntilChecked(page, label, play, { games = 5, back = (p) => p.keyboard.press('r') } = {}) {
+  for (let game = 1; game <= games; ++game) {
+    const ended = await gamesEnded(page);
+    heldBack = [];
+    let error = null;
+    try {
+      await play();
+    } catch (thrown) {
+      error = thrown;
+    }
+    const results = heldBack;
+    heldBack = null;
+    if ((await gamesEnded(page)) === ended) {
+      for (const [ok, what] of results) check(ok, what);
+      if (error) throw error;
+      return;
+    }
+    figures.push(`${label}: an enemy ended game ${game} before its checks were made; R, and a new game`);
+    await page.waitForFunction(() => window.__frames.at(-1)?.over, { timeout: WAIT_MS });
+    const before = await frameCount(page);
+    await back(page);
+    await page.waitForFunction((n) => window.__frames.slice(n).some((f) => !f.ship && !f.over),
+      { timeout: WAIT_MS }, before);
+  }
+  check(false, `${label}: an enemy ended each of ${games} games before the checks of play were made`);
 }
 
 // What the picture is once the game has had time to answer (a few frames).

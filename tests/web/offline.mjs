@@ -9,13 +9,13 @@
 import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { check, failures, instrumentPage, serve } from './harness.mjs';
+import { WAIT_MS, check, failures, instrumentPage, serve } from './harness.mjs';
 
-const firstFrame = (page) => page.waitForFunction(() => window.__frames && window.__frames.length > 0, { timeout: 10000 })
+const firstFrame = (page) => page.waitForFunction(() => window.__frames && window.__frames.length > 0, { timeout: WAIT_MS })
   .then(() => true, () => false);
 
 async function controlled(page) {
-  return page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, { timeout: 10000 })
+  return page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, { timeout: WAIT_MS })
     .then(() => true, () => false);
 }
 
@@ -23,7 +23,7 @@ async function onePlays(page) {
   await page.keyboard.down('1');
   await new Promise((resolve) => setTimeout(resolve, 100));
   await page.keyboard.up('1');
-  return page.waitForFunction(() => window.__frames.some((f) => f.ship), { timeout: 5000 }).then(() => true, () => false);
+  return page.waitForFunction(() => window.__frames.some((f) => f.ship), { timeout: WAIT_MS }).then(() => true, () => false);
 }
 
 export async function offlineAndInstallable(browser, siteDir) {
@@ -66,7 +66,7 @@ export async function offlineAndInstallable(browser, siteDir) {
     // The worker's update is under way from the first reload; the second
     // waits for the new one to be in charge (it drops the old cache then).
     await page.waitForFunction(() => caches.keys().then((names) => names.join() === 'brelvane-shooter-0123456789abcdef'),
-      { timeout: 10000 }).catch(() => {});
+      { timeout: WAIT_MS }).catch(() => {});
     await page.reload({ waitUntil: 'load' });
     await firstFrame(page);
     const second = await build();

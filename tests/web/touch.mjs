@@ -8,7 +8,7 @@
 // blur lets go of what is held, the back gesture in play opens the shop,
 // full screen takes the whole page and a wake lock is asked for.
 
-import { check, sleep, WAIT_MS } from './harness.mjs';
+import { check, gameOverShown, playUntilChecked, sleep, WAIT_MS } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
 import { newPage, compareCanvas, settle } from './sizes.mjs';
 import { decodePng, W, H } from './harness.mjs';
@@ -63,12 +63,14 @@ async function countIn(page, colour, x0, y0, x1, y1) {
 const shopOpen = async (page) => (await countIn(page, [255, 255, 0], 235, 185, 265, 235)) === 30 * 50;
 const tipShown = async (page) => (await countIn(page, [255, 0, 0], 250, 500, 550, 540)) > 50;
 
-async function becomes(test, ms = WAIT_MS) {
-  for (let waited = 0; waited < ms; waited += 50) {
+// Gives up once the game-over screen shows (playUntilChecked).
+async function becomes(page, test) {
+  const until = Date.now() + WAIT_MS;
+  for (;;) {
     if (await test()) return true;
+    if (Date.now() >= until || (await gameOverShown(page))) return false;
     await sleep(50);
   }
-  return test();
 }
 
 // No control's box meets the picture's.
@@ -99,9 +101,9 @@ async function blurLetsGo(page, shipNow) {
   await stick.move(pad.x - pad.w * 0.4, pad.y);  // back to the left
   await sleep(200);
   await page.evaluate(() => { window.dispatchEvent(new FocusEvent('blur')); window.dispatchEvent(new FocusEvent('focus')); });
-  const opened = await becomes(() => shopOpen(page));
+  const opened = await becomes(page, () => shopOpen(page));
   await tap(page, 'Shop (P)');
-  const closed = await becomes(async () => !(await shopOpen(page)));
+  const closed = await becomes(page, async () => !(await shopOpen(page)));
   const after = await shipNow();
   await sleep(300);
   const later = await shipNow();
@@ -109,8 +111,11 @@ async function blurLetsGo(page, shipNow) {
   // of, not left holding a key the game no longer sees held.
   const again = await page.touchscreen.touchStart(pad.x, pad.y);
   await again.move(pad.x + pad.w * 0.4, pad.y);
-  await sleep(200);
-  const moved = await shipNow();
+  let moved = null;
+  await becomes(page, async () => {
+    moved = await shipNow();
+    return Boolean(later && moved && moved.x > later.x);
+  });
   await again.end();
   await stick.end();
   return {
@@ -119,20 +124,11 @@ async function blurLetsGo(page, shipNow) {
   };
 }
 
-export async function touchControls(browser, url, levelSelectPng) {
-  const page = await newPage(browser, 'touch', SIDEWAYS);
-  await page.evaluateOnNewDocument(recordWakeLocks);
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__frames.length > 0, { timeout: WAIT_MS });
-
-  const names = await page.$$eval('.control', (all) => all.map((c) => c.getAttribute('aria-label') || c.textContent));
-  const missing = NAMES.filter((n) => !names.includes(n));
-  check(missing.length === 0, `touch: every action has a control named with its key (missing: ${missing.join(', ') || 'none'})`);
-  await controlsBesidePicture(page, 'touch, held sideways');
-
-  const shipNow = () => page.evaluate(() => window.__frames[window.__frames.length - 1]?.ship ?? null);
+// Level 1, then the stick, Fire, a blur, the back gesture, Shop and Buy,
+// all in one game.
+async function playByTouch(page, shipNow) {
   await tap(page, 'Level 1 (1)');
-  check(await becomes(async () => (await shipNow()) !== null), 'touch: Level 1 starts play (the ship is shown)');
+  check(await becomes(page, async () => (await shipNow()) !== null), 'touch: Level 1 starts play (the ship is shown)');
 
   // The stick held right (a finger at the pad's right edge), a second
   // finger on Fire meanwhile.
@@ -140,17 +136,18 @@ export async function touchControls(browser, url, levelSelectPng) {
   const before = await page.evaluate(() => window.__frames.length);
   const stick = await page.touchscreen.touchStart(pad.x, pad.y);
   await stick.move(pad.x + pad.w * 0.4, pad.y);
-  // Held until the ship has made ten steps, however long that takes.
+  // Held until the ship has made ten steps, however long that takes, or
+  // an enemy has ended the game.
   await page.waitForFunction((n) => {
     const ships = window.__frames.slice(n).filter((f) => f.ship);
-    return ships.length > 10 && ships[ships.length - 1].ship.x - ships[0].ship.x >= 70;
+    return window.__frames.at(-1)?.over || (ships.length > 10 && ships[ships.length - 1].ship.x - ships[0].ship.x >= 70);
   }, { timeout: WAIT_MS }, before).catch(() => {});
   const fire = await centre(page, 'Fire (Space)');
   const finger = await page.touchscreen.touchStart(fire.x, fire.y);
   await frameAfterNow(page);
   await finger.end();
   let bullets = 0;
-  await becomes(async () => {
+  await becomes(page, async () => {
     const ship = await shipNow();
     bullets = ship ? await countIn(page, [255, 255, 255], 0, 60, 800, ship.y) : 0;
     return bullets >= 5 * 15;
@@ -178,16 +175,32 @@ export async function touchControls(browser, url, levelSelectPng) {
   check(blurred.opened && blurred.closed && blurred.still && blurred.movesAgain,
     `touch: a blur during play opens the shop and lets go of the held stick (${JSON.stringify(blurred)})`);
   await page.evaluate(() => history.back());
-  check(await becomes(() => shopOpen(page)), 'touch: the back gesture during play opens the shop, and the page stays');
+  check(await becomes(page, () => shopOpen(page)), 'touch: the back gesture during play opens the shop, and the page stays');
   await tap(page, 'Shop (P)');
-  check(await becomes(async () => !(await shopOpen(page))), 'touch: Shop closes it again');
+  check(await becomes(page, async () => !(await shopOpen(page))), 'touch: Shop closes it again');
 
   await tap(page, 'Shop (P)');
-  check(await becomes(() => shopOpen(page)), 'touch: Shop opens the shop');
+  check(await becomes(page, () => shopOpen(page)), 'touch: Shop opens the shop');
   await tap(page, 'Buy (B)');
-  check(await becomes(() => tipShown(page)), 'touch: Buy with no points says so in the shop\'s tip');
+  check(await becomes(page, () => tipShown(page)), 'touch: Buy with no points says so in the shop\'s tip');
   await tap(page, 'Shop (P)');
-  check(await becomes(async () => !(await shopOpen(page))), 'touch: Shop closes the shop');
+  check(await becomes(page, async () => !(await shopOpen(page))), 'touch: Shop closes the shop');
+}
+
+export async function touchControls(browser, url, levelSelectPng) {
+  const page = await newPage(browser, 'touch', SIDEWAYS);
+  await page.evaluateOnNewDocument(recordWakeLocks);
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.__frames.length > 0, { timeout: WAIT_MS });
+
+  const names = await page.$$eval('.control', (all) => all.map((c) => c.getAttribute('aria-label') || c.textContent));
+  const missing = NAMES.filter((n) => !names.includes(n));
+  check(missing.length === 0, `touch: every action has a control named with its key (missing: ${missing.join(', ') || 'none'})`);
+  await controlsBesidePicture(page, 'touch, held sideways');
+
+  const shipNow = () => page.evaluate(() => window.__frames[window.__frames.length - 1]?.ship ?? null);
+  await playUntilChecked(page, 'touch', () => playByTouch(page, shipNow),
+    { back: (p) => tap(p, 'Back to level select (R)') });
 
   // With no amulet each one costs a hit point, the last ends the game;
   // Back then goes to level select.
