@@ -35,7 +35,8 @@ from xsession import (BLACK, BLUE, RED, SUBSTRUCTURE_MASK, WAIT, WHITE, YELLOW, 
                       NoPixel, Pixels, SomePixel, WindowManager, XServer, quit_by_key,
                       keycode_of, need_tools, poll, press_keys_together, script_main,
                       send_client_message)
-from window_test import frames_run, ship_columns
+from window_test import (frames_run, game_over_at, played_until_checked, ship_columns,
+                         wait_in_play)
 
 
 def ask_window_manager_full_screen(display_name, window, on):
@@ -129,6 +130,7 @@ PLAY_2X = [
     SomePixel("red hit-point line near (1400, 80)", RED, 1400, 80, 1599, 150),
 ]
 SHOP_2X = shop_icon(0, 0, 2)
+OVER_2X = game_over_at(0, 0, 2)
 # 1000 x 600: the frame at 1x, 100 pixels in from the left.
 SHOP_AT_100 = shop_icon(100, 0, 1) + [
     Pixels("black bar on the left", BLACK, 0, 0, 99, 599),
@@ -143,9 +145,9 @@ def resize(server, binary):
         resize_to(game, 1600, 1200)
         game.wait_for_picture("the level-select screen at 2x", SELECT_2X)
         game.key("1")
-        game.wait_for_picture("the ship at twice its place and size", PLAY_2X)
+        wait_in_play(game, "the ship at twice its place and size", PLAY_2X, over=OVER_2X)
         game.key("p")
-        game.wait_for_picture("the shop at 2x, its border 4 pixels wide", SHOP_2X)
+        wait_in_play(game, "the shop at 2x, its border 4 pixels wide", SHOP_2X, over=OVER_2X)
         # Only what changes is sent to the window each frame; a part the
         # window system lost (covered by another window, then uncovered)
         # must still come back, though the shop does not change.
@@ -184,6 +186,8 @@ SHOP_FULL = [
     Pixels("black bar on the right, 1680..1919", BLACK, 1680, 0, 1919, 1079),
 ]
 SHOP_1X = shop_icon(0, 0, 1)
+# The frame at 1.8x (1440 x 1080) between 240-pixel bars.
+OVER_FULL = game_over_at(240, 0, 1.8)
 
 
 def check_no_size_limits(game):
@@ -218,14 +222,14 @@ def full_screen(server, binary):
         game.key("F11")
         wait_geometry(game, "the window covering the screen after F11", (0, 0, 1920, 1080))
         game.key("1")
-        game.wait_for_picture("the ship at 1.8x in the middle", PLAY_FULL)
+        wait_in_play(game, "the ship at 1.8x in the middle", PLAY_FULL, over=OVER_FULL)
         game.key_down("d")
         try:
-            game.wait_for_picture("the ship at the right edge, bars at the sides",
-                                  PLAY_FULL_RIGHT_EDGE)
+            wait_in_play(game, "the ship at the right edge, bars at the sides",
+                         PLAY_FULL_RIGHT_EDGE, over=OVER_FULL)
         finally:
             game.xdotool("keyup", "d", "key", "p")
-        game.wait_for_picture("the shop, full screen", SHOP_FULL)
+        wait_in_play(game, "the shop, full screen", SHOP_FULL, over=OVER_FULL)
         game.key("F11")
         wait_geometry(game, "the window back at its place after F11 again", windowed)
         game.wait_for_picture("the shop at 1x", SHOP_1X)
@@ -263,13 +267,12 @@ def focus(server, binary):
     with Game(server, binary) as game:
         game.focus()
         game.key("1")
-        game.wait_for_picture("play after 1", [SomePixel("red hit-point line", RED,
-                                                         700, 40, 799, 75)])
+        wait_in_play(game, "play after 1", [SomePixel("red hit-point line", RED, 700, 40, 799, 75)])
         game.key_down("d")
         logo, logo_window = other_window(server)
         try:
             game.xdotool("windowfocus", str(logo_window))
-            game.wait_for_picture("the shop once another window has the focus", SHOP_1X)
+            wait_in_play(game, "the shop once another window has the focus", SHOP_1X)
             # Let go of D while the other window has the keyboard.
             game.key_up("d")
             game.focus()
@@ -364,12 +367,14 @@ def too_large(server, binary):
 
 
 def run(binary):
+    # Each case that plays a level plays it again in a new game when an
+    # enemy ends the game (it has 1 hit point) before its checks are made.
     with XServer("1600x1200x24") as server:
-        resize(server, binary)
+        played_until_checked(resize, server, binary)
     with XServer("1920x1080x24") as server:
-        full_screen(server, binary)
+        played_until_checked(full_screen, server, binary)
     with XServer() as server:
-        focus(server, binary)
+        played_until_checked(focus, server, binary)
     # A screen as large as the window comes back to, so that a screenshot
     # sees all of it.
     with XServer(f"{BOUNDED[0]}x{BOUNDED[1]}x24") as server:

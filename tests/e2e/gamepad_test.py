@@ -14,6 +14,7 @@ the ship stops where it is; plugged in again, Back and Start together quit.
 Both runs must end with exit status 0.
 """
 
+import itertools
 import os
 import sys
 import tempfile
@@ -21,9 +22,9 @@ import time
 
 from xsession import (BLACK, WAIT, WHITE, Failure, Game, Pixels, XServer, expect_quick_exit,
                       poll, script_main)
-from window_test import (GAME_OVER, LEVEL_SELECT, PLAY_AFTER_SHOP, PLAY_AT_RIGHT_EDGE,
-                         PLAY_AT_START, SHIP_ROWS, SHOP, EnemyEndedGame, check_window, frames_run,
-                         hold_for)
+from window_test import (LEVEL_SELECT, PLAY_AFTER_SHOP, PLAY_AT_RIGHT_EDGE, PLAY_AT_START,
+                         SHIP_ROWS, SHOP, check_window, frames_run, hold_for, played_until_checked,
+                         wait_in_play)
 
 # SDL's game-controller buttons and axes, by number.
 A, BACK, GUIDE, START = 0, 4, 5, 6
@@ -94,21 +95,15 @@ def play_and_guide(server, binary, shim, fifo):
         game.pad("attach")
         game.press(A)
         level_started = time.monotonic()
-        game.wait_for_picture("level 1 after A on a controller plugged in just now",
-                              PLAY_AT_START)
+        wait_in_play(game, "level 1 after A on a controller plugged in just now", PLAY_AT_START)
         game.pad(f"button {DPAD_RIGHT} 1")
-        game.wait_for_picture("the ship at its right extreme while the D-pad is held",
-                              PLAY_AT_RIGHT_EDGE)
+        wait_in_play(game, "the ship at its right extreme while the D-pad is held",
+                     PLAY_AT_RIGHT_EDGE)
         game.pad(f"button {DPAD_RIGHT} 0", f"button {START} 1")
-        game.wait_for_picture("the shop after Start", SHOP)
+        wait_in_play(game, "the shop after Start", SHOP)
         print(f"shop open {(time.monotonic() - level_started) * 1000:.0f} ms after A")
         game.pad(f"button {START} 0", f"button {START} 1")
-        try:
-            game.wait_for_picture("play again after a second Start", PLAY_AFTER_SHOP)
-        except Failure:
-            if all(c.holds(game.screenshot()) for c in GAME_OVER):
-                raise EnemyEndedGame("an enemy ended the game right after the shop closed")
-            raise
+        wait_in_play(game, "play again after a second Start", PLAY_AFTER_SHOP)
         started = time.monotonic()
         game.pad(f"button {START} 0", f"button {GUIDE} 1")
         expect_quick_exit(game, "Guide", started)
@@ -120,7 +115,7 @@ def unplug_and_chord(server, binary, shim, fifo):
         game.wait_for_picture("the level-select screen", LEVEL_SELECT)
         game.pad("attach")
         game.press(A)
-        game.wait_for_picture("level 1 after A", PLAY_AT_START)
+        wait_in_play(game, "level 1 after A", PLAY_AT_START)
         game.pad(f"axis {LEFT_X} -32768")
         poll("the ship to move left with the stick held", WAIT,
              lambda: (ship_left(game.screenshot()) or 375) < 375)
@@ -143,16 +138,14 @@ def unplug_and_chord(server, binary, shim, fifo):
 def run(binary, shim):
     with XServer() as server, tempfile.TemporaryDirectory() as work:
         print("Xvfb on display", server.display)
-        for number, play in enumerate((play_and_guide, unplug_and_chord)):
-            fifo = os.path.join(work, f"pad{number}")
+        pads = itertools.count()
+
+        def with_a_new_pad(play):
+            fifo = os.path.join(work, f"pad{next(pads)}")
             os.mkfifo(fifo)
-            try:
-                play(server, binary, shim, fifo)
-            except EnemyEndedGame as luck:
-                print(f"{luck}; playing once more")
-                os.unlink(fifo)
-                os.mkfifo(fifo)
-                play(server, binary, shim, fifo)
+            play(server, binary, shim, fifo)
+        for play in (play_and_guide, unplug_and_chord):
+            played_until_checked(with_a_new_pad, play)
 
 
 if __name__ == "__main__":

@@ -69,11 +69,19 @@ PLAY_AFTER_SHOP = PLAY_AT_RIGHT_EDGE + [
     NoPixel("no amulet icon", YELLOW, *ICON),
 ]
 
-# "GAME OVER" in red, centred on (400, 220), and no hit-point line.
-GAME_OVER = [
-    SomePixel("red GAME OVER", RED, 200, 190, 600, 250),
-    NoPixel("no hit-point line", RED, *HP_LINE),
-]
+def game_over_at(x0, y0, scale):
+    """The game-over screen drawn at `scale` from (x0, y0): "GAME OVER" in
+    red, centred on (400, 220) of the frame, and no hit-point line."""
+    def box(x_0, y_0, x_1, y_1):
+        return (x0 + round(x_0 * scale), y0 + round(y_0 * scale), x0 + round(x_1 * scale),
+                y0 + round(y_1 * scale))
+    return [
+        SomePixel("red GAME OVER", RED, *box(200, 190, 600, 250)),
+        NoPixel("no hit-point line", RED, *box(*HP_LINE)),
+    ]
+
+
+GAME_OVER = game_over_at(0, 0, 1)
 
 
 # Where enemies spawn is random (the game takes no seed), and one may reach
@@ -102,15 +110,28 @@ def play_until_checked(game, play):
     raise Failure(f"an enemy ended each of {GAMES} games before the checks of play")
 
 
-def wait_in_play(game, what, checks, timeout=WAIT):
+def played_until_checked(case, *args):
+    """Runs the whole `case(*args)`, with a game of its own, up to GAMES
+    times: again whenever an enemy ended its game before its checks were
+    made. A fault fails every time, as a Failure, and is never retried."""
+    for attempt in range(1, GAMES + 1):
+        try:
+            return case(*args)
+        except EnemyEndedGame as luck:
+            print(f"game {attempt}: {luck}; a new game")
+    raise Failure(f"an enemy ended each of {GAMES} games before the checks of play")
+
+
+def wait_in_play(game, what, checks, timeout=WAIT, over=GAME_OVER):
     """Polls screenshots until every check holds, as `wait_for_picture`, but
-    gives up at once with EnemyEndedGame when the game-over screen shows."""
+    gives up at once with EnemyEndedGame when the game-over screen (`over`,
+    as the window shows it) shows."""
     def probe():
         image = game.screenshot()
         wrong = [c.describe(image) for c in checks if not c.holds(image)]
         if not wrong:
             return image
-        if all(c.holds(image) for c in GAME_OVER):
+        if all(c.holds(image) for c in over):
             raise EnemyEndedGame(f"an enemy ended the game while waiting for {what}")
         raise Failure("; ".join(wrong))
     return poll(what, timeout, probe, 0.03)
