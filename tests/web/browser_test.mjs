@@ -17,7 +17,7 @@
 
 import {
   W, H, failures, figures, check, decodePng, frameCount, waitFrames, pictureBecomes,
-  settledPicture, lastFrame, countColour, WHITE, shopOpen, tipShown, openGame, padAStartsLevel, serve, launchBrowser,
+  settledPicture, lastFrame, countColour, WHITE, BLACK, shopOpen, tipShown, openGame, padAStartsLevel, serve, launchBrowser,
   WAIT_MS, playUntilChecked,
 } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
@@ -139,16 +139,31 @@ async function shipMovesSevenAFrame(page, label) {
   return ships[ships.length - 1].ship;
 }
 
+// The 5 x 15 white bullets in the 5 columns from x, between the rows top and
+// bottom: white there, black on both sides. An enemy that happens to be
+// over the column is wider, so it is not counted.
+function bulletsIn(frame, x, top, bottom) {
+  const white = (row) => countColour(frame, WHITE, x, row, x + 5, row + 1) === 5 &&
+    countColour(frame, BLACK, x - 1, row, x, row + 1) === 1 && countColour(frame, BLACK, x + 5, row, x + 6, row + 1) === 1;
+  let bullets = 0;
+  let run = 0;
+  for (let row = top; row < bottom; ++row) {
+    run = white(row) ? run + 1 : 0;
+    if (run === 15) ++bullets;
+  }
+  return bullets;
+}
+
 async function spaceFires(page, label, ship) {
   // The default fire direction is up: a 5 x 15 white bullet leaves the
   // ship's top middle and climbs 10 px a frame.
   const column = ship.x + 23;
-  const above = (frame) => countColour(frame, WHITE, column, 60, column + 5, ship.y);
+  const above = (frame) => bulletsIn(frame, column, 60, ship.y);
   const before = above(await lastFrame(page));
   await page.keyboard.press(' ');
   await waitFrames(page, 3);  // the bullet moves: every frame presents
   const after = above(await lastFrame(page));
-  check(before === 0 && after === 5 * 15, `${label}: Space fires a bullet from the ship (${before} -> ${after} px)`);
+  check(before === 0 && after === 1, `${label}: Space fires a bullet from the ship (bullets above it: ${before} -> ${after})`);
 }
 
 async function shopKeys(page, label) {

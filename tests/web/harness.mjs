@@ -314,6 +314,7 @@ export function countColour(frame, [r, g, b], x0, y0, x1, y1) {
 export const YELLOW = [255, 255, 0];
 export const RED = [255, 0, 0];
 export const WHITE = [255, 255, 255];
+export const BLACK = [0, 0, 0];
 // Inside the shop's amulet icon (yellow, 40 x 60 at 230, 180, white-edged).
 export const shopOpen = (frame) => countColour(frame, YELLOW, 235, 185, 265, 235) === 30 * 50;
 // The shop's tip panel, where "Not Enough Points!" is written in red.
