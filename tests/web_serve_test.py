@@ -39,11 +39,19 @@ def listeners(port):
     return sorted(line.split()[3] for line in out.splitlines() if line.strip())
 
 
+def as_at_a_terminal():
+    # Ctrl+C at a terminal stops what runs there. A test run started in the
+    # background (`cmd &` in a script) inherits SIGINT ignored, and a server
+    # that finds it ignored rightly keeps it so: the user's is the default.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
 def start(port):
     env = dict(os.environ, BRELVANE_WEB_PORT=port)
     return subprocess.Popen(["bash", "tools/web.sh", *BUILD_ARGS, "--serve"], cwd=ROOT, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, start_new_session=True)
+                            stderr=subprocess.PIPE, text=True, start_new_session=True,
+                            preexec_fn=as_at_a_terminal)
 
 
 def refused(name, port, status, line, before_build):
