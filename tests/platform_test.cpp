@@ -8,7 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/random.hpp"
 #include "support/headless.hpp"
 #include "support/pixels.hpp"
+#include "support/private_dir.hpp"
 
 namespace {
 
@@ -220,6 +222,42 @@ TEST(Text, EmptyTextIsZeroWideAndDrawsNothing) {
     }
     EXPECT_GT(changed_inside, 0);
     EXPECT_EQ(changed_outside, 0);
+}
+
+// A file that is no face fails as the library's own opening of it failed,
+// whether its bytes were held (a file of junk) or were left for the library
+// to open from the path (an empty file, a folder, a device): the same reason
+// after the same one-line start. A file that is not there says so instead.
+TEST(Text, AFileThatIsNoFaceFailsForTheSameReasonHeldOrNot) {
+    support::layer();
+    const support::PrivateDir dir("platform_test-");
+    const std::filesystem::path junk = dir.path() / "junk.ttf";
+    std::ofstream(junk) << std::string(4096, 'x');
+    const std::filesystem::path empty = dir.path() / "empty.ttf";
+    std::ofstream{empty};
+    const std::filesystem::path folder = dir.path() / "folder.ttf";
+    std::filesystem::create_directory(folder);
+    const auto reason = [](const std::string& path) -> std::string {
+        try {
+            const platform::Font font(platform::FaceFile(path), 20);
+        } catch (const platform::Error& failure) {
+            const std::string said = failure.what();
+            const std::string start = "cannot open font '" + path + "': ";
+            EXPECT_EQ(said.substr(0, start.size()), start);
+            return said.substr(std::min(start.size(), said.size()));
+        }
+        ADD_FAILURE() << path << " opened as a font";
+        return "";
+    };
+    const std::string refused = reason(junk.string());
+    EXPECT_FALSE(refused.empty());
+    for (const std::string& path : {empty.string(), folder.string(), std::string("/dev/null")}) {
+        EXPECT_EQ(reason(path), refused) << path;
+    }
+    const std::string missing = (dir.path() / "missing.ttf").string();
+    const std::string not_there = reason(missing);
+    EXPECT_NE(not_there, refused);
+    EXPECT_NE(not_there.find(missing), std::string::npos) << not_there;
 }
 
 // ---------------------------------------------------------------------------

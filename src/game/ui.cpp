@@ -63,15 +63,15 @@ bool tiny_fits(const Font& f) {
     return hp_lines && fits_across(f, shop.close, SHOP_PANEL_W);
 }
 
-Font fitted_font(const std::string& face_file, FontRole role) {
+Font fitted_font(const platform::FaceFile& face, FontRole role) {
     int size = PREFERRED_PIXEL_SIZE[static_cast<std::size_t>(role)];
-    Font candidate(face_file, size);
+    Font candidate(face, size);
     while (!font_fits(role, candidate)) {
         if (--size < SMALLEST_LEGIBLE_SIZE) {
-            throw platform::Error("no usable font: the texts do not fit in '" + face_file +
+            throw platform::Error("no usable font: the texts do not fit in '" + face.path() +
                                   "' at a legible size");
         }
-        candidate = Font(face_file, size);
+        candidate = Font(face, size);
     }
     return candidate;
 }
@@ -91,9 +91,9 @@ bool font_fits(FontRole role, const Font& candidate) {
 Fonts init_fonts() { return init_fonts(platform::default_face_file()); }
 
 Fonts init_fonts(const std::string& face_file) {
-    return Fonts{fitted_font(face_file, FontRole::title_font), fitted_font(face_file, FontRole::font),
-                 fitted_font(face_file, FontRole::small_font),
-                 fitted_font(face_file, FontRole::tiny_font)};
+    const platform::FaceFile face(face_file);  // read once for all four fonts and their candidates
+    return Fonts{fitted_font(face, FontRole::title_font), fitted_font(face, FontRole::font),
+                 fitted_font(face, FontRole::small_font), fitted_font(face, FontRole::tiny_font)};
 }
 
 void draw_text_at(Frame& screen, const Font& font, std::string_view text, Color color, int x,

@@ -49,6 +49,8 @@ struct FreeWith {
 };
 template <class T, void (*Free)(T*)>
 using LibraryPtr = std::unique_ptr<T, FreeWith<T, Free>>;
+// SDL_RWclose's status is of no use to a release.
+inline void close_stream(SDL_RWops* stream) { SDL_RWclose(stream); }
 
 // Desktop full screen on or off (video.cpp); a null window is left alone.
 void toggle_full_screen(SDL_Window* window);
@@ -80,7 +82,9 @@ struct CanvasOf {
     static Canvas& of(const Frame& frame) { return *frame.canvas_; }
 };
 
+// The font is closed before the face's bytes it reads from are let go.
 struct FontFace {
+    std::shared_ptr<const std::vector<unsigned char>> bytes;  // none when opened from the path
     LibraryPtr<TTF_Font, TTF_CloseFont> font;
 };
 

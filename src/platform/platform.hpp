@@ -137,8 +137,27 @@ private:
 // ---------------------------------------------------------------------------
 // Text (text.cpp): fonts, rendered texts, the frame's text cache, fontconfig.
 
+// A face file read whole, once. Each font opened from it parses the face in
+// memory: one opened from the path seeks and reads the file again for every
+// glyph it loads, which was most of what fitting the fonts cost at start-up.
+// A file that cannot be opened fails here, with the message a font would give.
+class FaceFile {
+public:
+    explicit FaceFile(const std::string& path);
+    const std::string& path() const { return path_; }
+
+private:
+    friend class Font;
+    std::string path_;
+    // Empty for a file not worth holding (empty, a device, larger than any
+    // face): each font opens that one from its path, as SDL_ttf does.
+    std::shared_ptr<const std::vector<unsigned char>> bytes_;
+};
+
 class Font {
 public:
+    Font(const FaceFile& face, int pixel_size);
+    // A font of its own file (read for this font alone).
     Font(const std::string& file, int pixel_size);
 
     // Width and height of the text as it would be rendered; 0 wide when empty.

@@ -10,16 +10,44 @@ void detail::Release::operator()(Texture* texture) const noexcept { delete textu
 
 std::string default_face_file() { return FaceLookup().file(); }
 
-Font::Font(const std::string& file, int pixel_size) : pixel_size_(pixel_size) {
+namespace {
+
+// The largest face file held in memory: a large face of many scripts is
+// some tens of megabytes; anything larger is opened from its path.
+constexpr Sint64 LARGEST_HELD_FACE = Sint64{64} << 20;
+
+// The path escaped and cut, its backslashes kept: a Windows path is shown as
+// the player knows it.
+Error cannot_open_font(const std::string& file) {
+    return Error("cannot open font '" + one_line(file, SHOWN_PATH_LENGTH) + "': " + one_line(TTF_GetError()));
+}
+
+}  // namespace
+
+FaceFile::FaceFile(const std::string& path) : path_(path) {
+    const detail::LibraryPtr<SDL_RWops, detail::close_stream> file(SDL_RWFromFile(path.c_str(), "rb"));
+    if (!file) throw cannot_open_font(path);
+    // A size the stream cannot tell (a device), none at all, or a read that
+    // comes up short leaves the bytes unheld: the fonts open the path, and
+    // its failure, if it fails, is told as it always was.
+    const Sint64 size = SDL_RWsize(file.get());
+    if (size <= 0 || size > LARGEST_HELD_FACE) return;
+    auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<std::size_t>(size));
+    if (SDL_RWread(file.get(), bytes->data(), 1, bytes->size()) != bytes->size()) return;
+    bytes_ = std::move(bytes);
+}
+
+Font::Font(const std::string& file, int pixel_size) : Font(FaceFile(file), pixel_size) {}
+
+Font::Font(const FaceFile& face, int pixel_size) : pixel_size_(pixel_size) {
     static std::uint64_t fonts_made = 0;
     id_ = ++fonts_made;
-    TTF_Font* opened = TTF_OpenFont(file.c_str(), pixel_size);
-    if (opened == nullptr) {
-        // The path escaped and cut, its backslashes kept: a Windows path is
-        // shown as the player knows it.
-        throw Error("cannot open font '" + one_line(file, SHOWN_PATH_LENGTH) + "': " + one_line(TTF_GetError()));
-    }
-    face_.reset(new detail::FontFace{detail::LibraryPtr<TTF_Font, TTF_CloseFont>(opened)});
+    const auto& bytes = face.bytes_;
+    TTF_Font* opened =
+        bytes ? TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, pixel_size)
+              : TTF_OpenFont(face.path().c_str(), pixel_size);
+    if (opened == nullptr) throw cannot_open_font(face.path());
+    face_.reset(new detail::FontFace{bytes, detail::LibraryPtr<TTF_Font, TTF_CloseFont>(opened)});
 }
 
 std::pair<int, int> Font::measure(std::string_view text) const {
