@@ -26,8 +26,11 @@ PixelSpan pixel_span(double start, double size) {
 }
 
 Platform::Platform(Backend backend, std::string_view app_id) {
-    const Uint32 flags = backend == Backend::window     ? SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER
-                         : backend == Backend::headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER
+    // No timer subsystem: the game's clock is SDL's tick count and its own
+    // sleep to a deadline, which need none, and starting it (a thread SDL
+    // waits for) was 3 to 4 ms of the window's start.
+    const Uint32 flags = backend == Backend::window     ? SDL_INIT_VIDEO | SDL_INIT_EVENTS
+                         : backend == Backend::headless ? SDL_INIT_EVENTS
                                                         : 0;
     if (backend == Backend::window) {
         detail::name_windows(app_id);
