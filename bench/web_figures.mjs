@@ -14,6 +14,10 @@ const url = process.argv[2];
 const loads = Number(process.env.LOADS || 5);
 const seconds = Number(process.env.BENCH_SECONDS || 10);
 const TICKS = 100;  // USER_HZ: /proc's clock ticks a second
+// The game's page stands its strip of buttons (40 px) above the canvas: in a
+// view 40 px taller than the picture both pages show an 800 x 600 canvas
+// at 1x, the game's picture unscaled, so that the two draw the same pixels.
+const VIEW = { width: 800, height: 640 };
 
 function processes() {
   const table = new Map();
@@ -70,7 +74,7 @@ const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM ||
 const firsts = [];
 for (let i = 0; i < loads; ++i) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 600 });
+  await page.setViewport(VIEW);
   await page.evaluateOnNewDocument(instrument);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.__first !== null, { timeout: 10000 });
@@ -87,7 +91,7 @@ console.log(`first frame after navigation start, ms, ${loads} loads: median ${fi
 // (one hit point can end it within seconds) goes back and starts level 1.
 async function measure(address) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 600 });
+  await page.setViewport(VIEW);
   await page.goto(address, { waitUntil: 'load' });
   await sleep(1000);
   const figures = {};
@@ -106,7 +110,8 @@ async function measure(address) {
     const perSecond = (type) => ((((after[type] ?? 0) - (before[type] ?? 0)) / TICKS) * 1000) / seconds;
     figures[what] = perSecond('all');
     const parts = Object.keys(after).filter((t) => t !== 'all').map((t) => `${t} ${perSecond(t).toFixed(0)}`);
-    figures[`${what}_parts`] = `${parts.join(', ')}; load ${load}`;
+    const canvas = await page.evaluate(() => `${document.getElementById('canvas').width}x${document.getElementById('canvas').height}`);
+    figures[`${what}_parts`] = `${parts.join(', ')}; canvas ${canvas}; load ${load}`;
   }
   await page.close();
   return figures;
