@@ -3,9 +3,10 @@
 # The web build's figures, in one run on one machine: what the page loads
 # (each file and gzip -9), the first frame after the navigation starts in
 # headless chromium, CPU per second of the page against the anchor page (a
-# plain 2D canvas page drawing the same pictures whole every frame), on level
-# select and in level 1, alternating for ROUNDS rounds, with the ratios page /
-# anchor; then the native game in a window under a private Xvfb.
+# plain 2D canvas page drawing the same pictures whole every frame, and the
+# same page listening for gamepads), on level select and in level 1, in turn
+# for ROUNDS rounds, with the ratios page / anchor; then the native game in a
+# window under a private Xvfb.
 #   bash bench/web.sh [NATIVE_BUILD_DIR]   (default build/test; SECONDS_EACH=10, ROUNDS=3,
 #                                          SITE=build/web/site)
 # Play is kept play: R then 1 every half second does nothing during a level

@@ -3,9 +3,10 @@
 // the time from the start of the page's navigation to its first presented
 // frame, over LOADS fresh loads; then the CPU time of all of chromium's
 // processes over SECONDS on level select and SECONDS in play, of the game's
-// page and of the anchor page (anchor.html beside it: the same pictures
-// drawn whole by a plain 2D canvas every frame), alternating for ROUNDS
-// rounds, with each round's ratio page / anchor.
+// page, of the anchor page (anchor.html beside it: the same pictures drawn
+// whole by a plain 2D canvas every frame) and of the anchor listening for
+// gamepads (anchor.html?gamepad), in turn for ROUNDS rounds, with each
+// round's ratios of the page to each anchor.
 //   node web_figures.mjs URL
 import { readFileSync, readdirSync } from 'node:fs';
 import puppeteer from 'puppeteer-core';
@@ -133,23 +134,36 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const loadAverage = () => readFileSync('/proc/loadavg', 'latin1').split(' ').slice(0, 3).join(' ');
 const root = browser.process().pid;
 const rounds = Number(process.env.ROUNDS || 3);
-const anchorUrl = new URL('anchor.html', url).href;
-const ratios = { select: [], play: [] };
+// The anchor as it is, and as a page that can take a gamepad: listening for
+// one starts chromium's gamepad polling, which the game's page pays too.
+const PAGES = {
+  game: { name: 'the game\'s page', url },
+  anchor: { name: 'the anchor page', url: new URL('anchor.html', url).href },
+  padAnchor: { name: 'the anchor page listening for gamepads', url: new URL('anchor.html?gamepad', url).href },
+};
+const ratios = { anchor: { select: [], play: [] }, padAnchor: { select: [], play: [] } };
 for (let round = 1; round <= rounds; ++round) {
-  // Alternating which goes first, so that a change in the machine's load
-  // falls on both pages alike.
-  const order = round % 2 ? ['game', 'anchor'] : ['anchor', 'game'];
+  // Each round starts at the next page, so that a change in the machine's
+  // load falls on all pages alike.
+  const names = Object.keys(PAGES);
+  const order = names.map((_, i) => names[(i + round - 1) % names.length]);
   const got = {};
-  for (const which of order) got[which] = await measure(which === 'game' ? url : anchorUrl);
-  for (const which of ['game', 'anchor']) {
+  for (const which of order) got[which] = await measure(PAGES[which].url);
+  for (const which of names) {
     for (const what of ['select', 'play']) {
-      console.log(`round ${round}, ${which === 'game' ? 'the game\'s page' : 'the anchor page'}, ${what === 'select' ? 'level select' : 'play, level 1'}: ` +
+      console.log(`round ${round}, ${PAGES[which].name}, ${what === 'select' ? 'level select' : 'play, level 1'}: ` +
         `${got[which][what].toFixed(0)} ms CPU per second (${got[which][`${what}_parts`]})`);
     }
   }
-  for (const what of ['select', 'play']) ratios[what].push(got.game[what] / got.anchor[what]);
-  console.log(`round ${round}, page / anchor: level select ${ratios.select.at(-1).toFixed(2)}, play ${ratios.play.at(-1).toFixed(2)}`);
+  for (const anchor of Object.keys(ratios)) {
+    for (const what of ['select', 'play']) ratios[anchor][what].push(got.game[what] / got[anchor][what]);
+  }
+  console.log(`round ${round}, page / anchor: level select ${ratios.anchor.select.at(-1).toFixed(2)}, play ` +
+    `${ratios.anchor.play.at(-1).toFixed(2)}; page / anchor listening for gamepads: level select ` +
+    `${ratios.padAnchor.select.at(-1).toFixed(2)}, play ${ratios.padAnchor.play.at(-1).toFixed(2)}`);
 }
 const range = (list) => `${Math.min(...list).toFixed(2)} to ${Math.max(...list).toFixed(2)}`;
-console.log(`page / anchor over ${rounds} rounds: level select ${range(ratios.select)}, play ${range(ratios.play)}`);
+console.log(`page / anchor over ${rounds} rounds: level select ${range(ratios.anchor.select)}, play ${range(ratios.anchor.play)}`);
+console.log(`page / anchor listening for gamepads over ${rounds} rounds: level select ` +
+  `${range(ratios.padAnchor.select)}, play ${range(ratios.padAnchor.play)}`);
 await browser.close();
