@@ -226,8 +226,11 @@ TEST(Text, EmptyTextIsZeroWideAndDrawsNothing) {
 
 // A file that is no face fails as the library's own opening of it failed,
 // whether its bytes were held (a file of junk) or were left for the library
-// to open from the path (an empty file, a folder, a device): the same reason
-// after the same one-line start. A file that is not there says so instead.
+// to open from the path (an empty file, a folder, a device): after the same
+// one-line start, an empty file gives the junk's reason. A folder or a device
+// gives it too, or, from SDL 2.28 on, which refuses to open what is no
+// regular file, SDL's own refusal naming it. A file that is not there says
+// so instead.
 TEST(Text, AFileThatIsNoFaceFailsForTheSameReasonHeldOrNot) {
     support::layer();
     const support::PrivateDir dir("platform_test-");
@@ -251,8 +254,10 @@ TEST(Text, AFileThatIsNoFaceFailsForTheSameReasonHeldOrNot) {
     };
     const std::string refused = reason(junk.string());
     EXPECT_FALSE(refused.empty());
-    for (const std::string& path : {empty.string(), folder.string(), std::string("/dev/null")}) {
-        EXPECT_EQ(reason(path), refused) << path;
+    EXPECT_EQ(reason(empty.string()), refused);
+    for (const std::string& path : {folder.string(), std::string("/dev/null")}) {
+        const std::string said = reason(path);
+        EXPECT_TRUE(said == refused || said.find(path) != std::string::npos) << path << ": " << said;
     }
     const std::string missing = (dir.path() / "missing.ttf").string();
     const std::string not_there = reason(missing);
