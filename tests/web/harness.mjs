@@ -226,18 +226,20 @@ export async function waitFrames(page, frames) {
   }, { timeout: WAIT_MS }, start + frames, frames * 50, began);
 }
 
-// Waits, up to WAIT_MS, until the last presented picture passes `test`;
-// then whether it does.
+// Waits, up to WAIT_MS, until `test()` (async) holds; then whether it does.
 // A wait in play gives up once the game-over screen shows: an enemy ended
 // the game, and the checks of that game are void (playUntilChecked).
-export async function pictureBecomes(page, test) {
+export async function becomes(page, test) {
   const until = Date.now() + WAIT_MS;
   for (;;) {
-    if (test(await lastFrame(page))) return true;
+    if (await test()) return true;
     if (Date.now() >= until || (await gameOverShown(page))) return false;
     await sleep(50);
   }
 }
+
+// The same for the last presented picture passing `test`.
+export const pictureBecomes = (page, test) => becomes(page, async () => test(await lastFrame(page)));
 
 const gamesEnded = (page) => page.evaluate(() => window.__gamesEnded);
 export const gameOverShown = (page) => page.evaluate(() => Boolean(window.__frames.at(-1)?.over));

@@ -8,7 +8,7 @@
 // blur lets go of what is held, the back gesture in play opens the shop,
 // full screen takes the whole page and a wake lock is asked for.
 
-import { check, gameOverShown, playUntilChecked, sleep, WAIT_MS } from './harness.mjs';
+import { becomes, check, playUntilChecked, sleep, WAIT_MS } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
 import { newPage, compareCanvas, settle } from './sizes.mjs';
 import { decodePng, W, H } from './harness.mjs';
@@ -62,16 +62,6 @@ async function countIn(page, colour, x0, y0, x1, y1) {
 
 const shopOpen = async (page) => (await countIn(page, [255, 255, 0], 235, 185, 265, 235)) === 30 * 50;
 const tipShown = async (page) => (await countIn(page, [255, 0, 0], 250, 500, 550, 540)) > 50;
-
-// Gives up once the game-over screen shows (playUntilChecked).
-async function becomes(page, test) {
-  const until = Date.now() + WAIT_MS;
-  for (;;) {
-    if (await test()) return true;
-    if (Date.now() >= until || (await gameOverShown(page))) return false;
-    await sleep(50);
-  }
-}
 
 // No control's box meets the picture's.
 async function controlsBesidePicture(page, label) {
