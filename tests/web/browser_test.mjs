@@ -18,7 +18,7 @@
 import {
   W, H, failures, figures, check, decodePng, frameCount, waitFrames, pictureBecomes,
   settledPicture, lastFrame, countColour, WHITE, BLACK, shopOpen, tipShown, openGame, padAStartsLevel, serve, launchBrowser,
-  WAIT_MS, playUntilChecked,
+  WAIT_MS, playUntilChecked, becomes,
 } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
 import { pacingOnScriptedClock } from './pacing.mjs';
@@ -245,6 +245,49 @@ async function padStartsLevel(browser, url, label) {
   await page.close();
 }
 
+// How many gamepad listeners the window has, counted before the page's own
+// scripts run: chromium polls the pads while there is one.
+function countPadListeners() {
+  window.__padListeners = 0;
+  const ofPads = (target, type) => target === window && (type === 'gamepadconnected' || type === 'gamepaddisconnected');
+  const { addEventListener: add, removeEventListener: remove } = EventTarget.prototype;
+  EventTarget.prototype.addEventListener = function (type, ...rest) {
+    if (ofPads(this, type)) ++window.__padListeners;
+    return add.call(this, type, ...rest);
+  };
+  EventTarget.prototype.removeEventListener = function (type, ...rest) {
+    if (ofPads(this, type)) --window.__padListeners;
+    return remove.call(this, type, ...rest);
+  };
+}
+
+// The page listens for gamepads on a still screen, where a player with a
+// pad starts, and stops in a game played on keys; once a pad has come it
+// listens through play too.
+async function padsListenedFor(browser, url, label) {
+  const page = await openGame(browser, url, label, [countPadListeners]);
+  const listening = () => page.evaluate(() => window.__padListeners > 0);
+  await waitFrames(page, 30);  // level select stays still: this is 1.5 s on it
+  check(await listening(), `${label}: level select listens for gamepads`);
+  await playUntilChecked(page, label, async () => {
+    await page.keyboard.press('1');
+    check(await becomes(page, async () => !(await listening())), `${label}: play on keys stops listening for gamepads`);
+    await page.keyboard.press('p');
+    check(await becomes(page, listening), `${label}: the shop, a still screen, listens for gamepads again`);
+    await page.evaluate(() => {
+      window.__padConnected = true;
+      const event = new Event('gamepadconnected');
+      event.gamepad = window.__pad;
+      window.dispatchEvent(event);
+    });
+    await page.keyboard.press('p');
+    // Well past the second of play after which a game on keys stops.
+    await waitFrames(page, 120);
+    check(await listening(), `${label}: once a pad has come, play goes on listening for gamepads`);
+  });
+  await page.close();
+}
+
 const CONFIGURATIONS = [
   { label: 'display rate', flags: [] },
   { label: 'unbounded', flags: ['--disable-gpu-vsync', '--disable-frame-rate-limit'] },
@@ -272,6 +315,7 @@ async function run() {
         await page.close();
         await padStartsLevel(browser, url, label);
         if (flags.length === 0) {
+          await padsListenedFor(browser, url, label);
           await sizesAndRatios(browser, url, levelSelectPng);
           await touchControls(browser, url, levelSelectPng);
           await pageExplainsItself(browser, url);

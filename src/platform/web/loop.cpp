@@ -11,7 +11,9 @@
 // 16 ms timeouts, and after one that sent something animation callbacks
 // again. 16 ms callbacks come a little more often than the 60 Hz deadlines,
 // and the schedule takes a callback up to a quarter period early as on
-// time, so the schedule runs the same frames either way.
+// time, so the schedule runs the same frames either way. The page hears of
+// each turn too: a still screen is where it listens for gamepads (index.html
+// says why).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -38,11 +40,16 @@ std::int64_t page_now_ns() { return std::llround(emscripten_get_now() * 1e6); }
 // The game has one window, SDL's first (SDL numbers them from 1).
 SDL_Window* game_window() { return SDL_GetWindowFromID(1); }
 
+EM_JS(void, tell_page_screen_still, (bool still), {
+    if (window.brelvanePads) window.brelvanePads.screenStill(still);
+});
+
 void follow_what_was_sent(PageLoop& loop) {
     const detail::WindowOutput* output = detail::output_of(game_window());
     const bool sent = output == nullptr || output->sent_something();
     if (sent == loop.animating) return;
     loop.animating = sent;
+    tell_page_screen_still(!sent);
     if (sent) {
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     } else {
