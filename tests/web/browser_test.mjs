@@ -18,7 +18,7 @@
 import {
   W, H, failures, figures, check, decodePng, frameCount, waitFrames, pictureBecomes,
   settledPicture, lastFrame, countColour, WHITE, BLACK, shopOpen, tipShown, openGame, padAStartsLevel, serve, launchBrowser,
-  WAIT_MS, playUntilChecked, becomes,
+  WAIT_MS, playUntilChecked, becomes, connectPad,
 } from './harness.mjs';
 import { frameAfterNow } from './clock.mjs';
 import { pacingOnScriptedClock } from './pacing.mjs';
@@ -274,12 +274,7 @@ async function padsListenedFor(browser, url, label) {
     check(await becomes(page, async () => !(await listening())), `${label}: play on keys stops listening for gamepads`);
     await page.keyboard.press('p');
     check(await becomes(page, listening), `${label}: the shop, a still screen, listens for gamepads again`);
-    await page.evaluate(() => {
-      window.__padConnected = true;
-      const event = new Event('gamepadconnected');
-      event.gamepad = window.__pad;
-      window.dispatchEvent(event);
-    });
+    await connectPad(page);
     await page.keyboard.press('p');
     // Well past the second of play after which a game on keys stops.
     await waitFrames(page, 120);

@@ -342,16 +342,21 @@ export async function openGame(browser, url, label, before = []) {
 }
 
 
-// Connects the page's test pad (window.__pad as it is then), presses its A
-// button and lets go a frame later; then whether a level started (the ship
-// is drawn).
-export async function padAStartsLevel(page) {
+// Connects the page's test pad (window.__pad as it is then), as a browser
+// announces a pad once one of its buttons was pressed.
+export async function connectPad(page) {
   await page.evaluate(() => {
     window.__padConnected = true;
     const event = new Event('gamepadconnected');
     event.gamepad = window.__pad;
     window.dispatchEvent(event);
   });
+}
+
+// Connects the test pad, presses its A button and lets go a frame later;
+// then whether a level started (the ship is drawn).
+export async function padAStartsLevel(page) {
+  await connectPad(page);
   await frameAfterNow(page);
   const press = (down) => page.evaluate((d) => {
     const a = window.__pad.buttons[0];
